@@ -1,0 +1,49 @@
+#include "burn/burner.h"
+
+#include <cstdint>
+#include <string>
+
+#include "cipher/cipher_runs.h"
+#include "cipher/junk_block.h"
+#include "cipher/random_source.h"
+#include "platform/file.h"
+#include "platform/int_conversion.h"
+
+namespace kelvane {
+
+void BurnRun(WindowOperations& window, RunState& state) {
+  RandomSource.SeedFromClock();
+  if (window.Text(Control::Edit3).empty()) {
+    window.ShowMessage(MessageType::Error, text::NoFileToBurn);
+    return;
+  }
+  window.SetStatusText(text::Burning);
+  const std::int32_t count = StrToInt(window.Text(Control::Edit6));
+  // Burning nothing and then deleting the file would destroy it unburned.
+  if (count < 0) {
+    window.ShowMessage(MessageType::Error, text::NegativeRounds);
+    return;
+  }
+
+  // 64-bit, so the count of 2147483647 gives its 2147483648 rounds without overflow.
+  for (std::int64_t round = 0; round <= count; ++round) {
+    File burnFile = File::OpenExisting(window.Text(Control::Edit3));
+    window.SetEnabled(Control::Edit3, false);
+    window.SetEnabled(Control::Button10, false);
+    FillJunkBlock(state.JunkBlock, RandomSource);  // continues the sequence: no round repeats
+    OverwriteWithBlock(burnFile, state.JunkBlock);
+    burnFile.Sync();  // else the rounds may never reach the disk before the file is deleted
+    burnFile.Close();
+  }
+
+  if (DeleteFile(window.Text(Control::Edit3))) {
+    window.ShowMessage(MessageType::Information, text::Burned);
+  } else {
+    window.ShowMessage(MessageType::Error, text::NotDeleted);
+  }
+  window.SetEnabled(Control::Edit3, true);
+  window.SetEnabled(Control::Button10, true);
+  window.SetStatusText(text::Done);
+}
+
+}  // namespace kelvane

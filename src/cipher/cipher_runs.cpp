@@ -1,0 +1,159 @@
+#include "cipher/cipher_runs.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "cipher/junk_block.h"
+#include "cipher/password_seeds.h"
+#include "cipher/random_source.h"
+#include "platform/cp1252.h"
+#include "platform/file.h"
+
+namespace kelvane {
+
+void CipherRuns::EncryptRun() { Run(Direction::Encrypt); }
+
+void CipherRuns::DecryptRun() { Run(Direction::Decrypt); }
+
+void CipherRuns::Stop() {
+  state_.StopRequested = 1;
+  window_.SetStatusText("");
+  window_.SetEnabled(Control::Button7, false);
+  window_.SetEnabled(Control::Button9, true);
+  window_.SetEnabled(Control::Button6, true);
+}
+
+// The checks run before anything changes; the first that fails shows its box and ends the run.
+bool CipherRuns::CheckInputs(std::string& password) {
+  const auto refuse = [this](const char* message) {
+    window_.ShowMessage(MessageType::Error, message);
+    return false;
+  };
+  if (window_.Text(Control::Edit1).empty() || window_.Text(Control::Edit2).empty()) {
+    return refuse(text::NoFiles);
+  }
+  const std::string typed = window_.Text(Control::Edit4);
+  if (typed != window_.Text(Control::Edit5)) return refuse(text::PasswordsDiffer);
+  // Without these, a run would stop after its set-up with a plain copy of the input left behind.
+  if (typed.empty()) return refuse(text::NoPassword);
+  const std::optional<std::string> codes = Utf8ToCp1252(typed);
+  if (!codes) return refuse(text::PasswordCharacters);
+  if (codes->size() > MaxPasswordLength) return refuse(text::PasswordTooLong);
+  password = *codes;
+  return true;
+}
+
+void CipherRuns::Run(Direction direction) {
+  std::string password;
+  if (!CheckInputs(password)) return;
+
+  // A Stop clicked while no run was going must not cut this one short.
+  state_.StopRequested = 0;
+  state_.InputPath = window_.Text(Control::Edit1);
+  state_.WorkingFileName = WorkingFileName;
+  // When the output replaces the input, the working copy may become the only whole copy.
+  const bool outputIsInput = SameFile(state_.InputPath, window_.Text(Control::Edit2));
+  // No pass may ever run over a working file left by an earlier run.
+  RemoveIfExists(state_.WorkingFileName);
+  ReplaceWithCopy(state_.InputPath, state_.WorkingFileName);
+
+  const bool encrypt = direction == Direction::Encrypt;
+  window_.SetStatusText(encrypt ? text::Encrypting : text::Decrypting);
+  window_.SetEnabled(encrypt ? Control::Button6 : Control::Button9, false);
+  window_.SetEnabled(Control::Button7, true);
+
+  std::vector<std::int32_t> seeds = PasswordSeeds(password);
+  if (!encrypt) std::reverse(seeds.begin(), seeds.end());
+  const auto settleWorkingFile = [&] {
+    if (outputIsInput) {
+      KeepWorkingFile();
+    } else {
+      DiscardWorkingFile();
+    }
+  };
+  try {
+    for (const std::int32_t seed : seeds) {
+      if (CipherPass(seed) == PassEnd::Stopped) {
+        settleWorkingFile();  // the output is cut short: there is no success to report
+        return;
+      }
+    }
+  } catch (...) {
+    settleWorkingFile();
+    throw;
+  }
+  try {
+    FinishRun();
+  } catch (...) {
+    DiscardWorkingFile();  // the output is whole by now
+    throw;
+  }
+}
+
+PassEnd CipherRuns::CipherPass(std::int32_t seed) {
+  File working = File::OpenExisting(state_.WorkingFileName);
+  File output = File::CreateOrTruncate(window_.Text(Control::Edit2));
+  RandomSource.SetSeed(seed);
+  PassEnd end = PassEnd::Complete;
+  for (;;) {
+    const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
+    XorKeystream(RandomSource, state_.PassBuffer.data(), read);
+    output.Write(state_.PassBuffer.data(), read);
+    if (read == 0) break;
+    if (state_.StopRequested != 0) {
+      end = PassEnd::Stopped;
+      break;
+    }
+  }
+  working.Close();
+  output.Close();
+  ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
+  return end;
+}
+
+void CipherRuns::FinishRun() {
+  constexpr int kWipeRounds = 3;
+  for (int round = 1; round <= kWipeRounds; ++round) {
+    window_.SetStatusText(text::CleaningUp);
+    File working = File::OpenExisting(state_.WorkingFileName);
+    RandomSource.SetSeed(WipeSeed);
+    FillJunkBlock(state_.JunkBlock, RandomSource);
+    OverwriteWithBlock(working, state_.JunkBlock);
+    if (round == kWipeRounds) working.Sync();  // else the wipe may never reach the disk
+    working.Close();
+  }
+  if (!DeleteFile(state_.WorkingFileName)) {
+    window_.ShowMessage(MessageType::Error, text::WorkingFileNotDeleted);
+  }
+  // Only the Decrypt view shows the Decrypt button, and no run changes the view.
+  window_.ShowMessage(MessageType::Information,
+                      window_.IsVisible(Control::Button9) ? text::Decrypted : text::Encrypted);
+  window_.SetStatusText(text::Done);
+  window_.SetEnabled(Control::Button7, false);
+  window_.SetEnabled(Control::Button9, true);
+  window_.SetEnabled(Control::Button6, true);
+}
+
+// A run that ends early leaves no copy of the user's data behind: overwrite, then delete.
+void CipherRuns::DiscardWorkingFile() noexcept {
+  try {
+    File working = File::OpenExisting(state_.WorkingFileName);
+    RandomSource.SetSeed(WipeSeed);
+    FillJunkBlock(state_.JunkBlock, RandomSource);
+    OverwriteWithBlock(working, state_.JunkBlock);
+    working.Close();
+  } catch (...) {
+    // The failure that ended the run is the one to report; deleting still matters.
+  }
+  DeleteFile(state_.WorkingFileName);
+}
+
+void CipherRuns::KeepWorkingFile() {
+  window_.ShowMessage(MessageType::Error,
+                      "Your data is kept in the temporary storage file: " +
+                          AbsolutePath(state_.WorkingFileName) +
+                          "\nMove it to a safe place before the next run, which replaces it.");
+}
+
+}  // namespace kelvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cipher/run_state.h"
+#include "platform/window_operations.h"
+
+namespace kelvane {
+
+// The temporary file the passes work on, in the current directory. On Windows its name ends in
+// the single byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
+inline const std::string WorkingFileName = "encrypt.\xC3\xABnc";
+
+// Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so
+// no stored file depends on its value.
+inline constexpr std::int32_t WipeSeed = 0x4B454C56;
+
+namespace text {
+inline constexpr const char* NoFiles = "Error: Please enter an input and an output file";
+inline constexpr const char* PasswordsDiffer =
+    "Error: Characters in the 'Password' and the 'Verify Password' box are not identical";
+inline constexpr const char* NoPassword = "Error: Please enter a password";
+inline constexpr const char* PasswordTooLong =
+    "Error: The password can hold at most nine characters";
+inline constexpr const char* PasswordCharacters =
+    "Error: The password can hold only characters of the Windows-1252 character set";
+inline constexpr const char* Encrypting = "Encrypting file...";
+inline constexpr const char* Decrypting = "Decrypting file...";
+inline constexpr const char* CleaningUp = "Cleaning up Files...";
+inline constexpr const char* Done = "Done";
+inline constexpr const char* WorkingFileNotDeleted =
+    "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted";
+inline constexpr const char* Encrypted = "File successfully Encrypted";
+inline constexpr const char* Decrypted = "File successfully decrypted";
+}  // namespace text
+
+enum class PassEnd { Complete, Stopped };
+
+// The encrypt and decrypt runs, with their passes and the wipe, on the main window's controls.
+class CipherRuns {
+ public:
+  CipherRuns(WindowOperations& window, RunState& state) : window_(window), state_(state) {}
+
+  void EncryptRun();  // the Encrypt button
+  void DecryptRun();  // the Decrypt button
+  void Stop();        // the Stop button
+
+  // XORs the working file with the keystream of `seed` into the output file, then copies the
+  // output back over the working file. Ends early, with the blocks done so far, on a stop request.
+  PassEnd CipherPass(std::int32_t seed);
+  // Wipes and deletes the working file, reports and restores the buttons.
+  void FinishRun();
+
+ private:
+  enum class Direction { Encrypt, Decrypt };
+  void Run(Direction direction);
+  bool CheckInputs(std::string& password);
+  void DiscardWorkingFile() noexcept;
+  void KeepWorkingFile();
+
+  WindowOperations& window_;
+  RunState& state_;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,21 @@
+#include "cipher/password_seeds.h"
+
+#include <string>
+
+namespace kelvane {
+
+std::vector<std::int32_t> PasswordSeeds(std::string_view password) {
+  std::vector<std::int32_t> seeds;
+  if (password.empty() || password.size() > MaxPasswordLength) return seeds;
+  for (std::size_t start = 0; start < password.size(); start += 3) {
+    std::string digits;
+    for (const char c : password.substr(start, 3)) {
+      digits += std::to_string(static_cast<unsigned char>(c));
+    }
+    // At most nine digits: always fits a signed 32-bit seed.
+    seeds.push_back(static_cast<std::int32_t>(std::stol(digits)));
+  }
+  return seeds;
+}
+
+}  // namespace kelvane

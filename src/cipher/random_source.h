@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvane {
+
+// The process's one pseudo-random generator: a 32-bit linear congruential generator whose
+// sequence depends on nothing but its seed, which is what makes decryption possible.
+class TRandomSource {
+ public:
+  static constexpr std::uint32_t Multiplier = 134775813u;  // 0x08088405
+  static constexpr std::uint32_t Increment = 1u;
+
+  void SetSeed(std::int32_t seed) { state_ = static_cast<std::uint32_t>(seed); }
+
+  // Steps first, then scales: the value is the high word of state * range, not a remainder.
+  std::int32_t NextBelow(std::int32_t range) {
+    state_ = state_ * Multiplier + Increment;
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint64_t>(state_) * static_cast<std::uint32_t>(range)) >> 32);
+  }
+
+  // The state becomes the milliseconds since midnight UTC.
+  void SeedFromClock();
+
+  std::uint32_t State() const { return state_; }
+
+ private:
+  std::uint32_t state_ = 0;
+};
+
+extern TRandomSource RandomSource;
+
+// XORs the next `count` values of NextBelow(256) over `data`, one per byte, in order.
+void XorKeystream(TRandomSource& source, std::uint8_t* data, std::size_t count);
+
+}  // namespace kelvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "cipher/junk_block.h"
+
+namespace kelvane {
+
+// The state the runs share for the life of the main window; one instance serves every run.
+struct RunState {
+  // The input path as read at the set-up of the latest run.
+  std::string InputPath;
+  // Stored at each set-up; the passes copy their output back to this name.
+  std::string WorkingFileName;
+  // 1 after a click on Stop; the passes test it after each block.
+  std::uint8_t StopRequested = 0;
+  // Shared by the wipe of the working file and the burner.
+  JunkBlockType JunkBlock{};
+  // The one block buffer of the cipher passes.
+  std::array<std::uint8_t, 2048> PassBuffer{};
+};
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+#include "platform/file_faults.h"
+
+#include <utility>
+
+namespace kelvane {
+namespace {
+FaultHook& Hook() {
+  static FaultHook hook;
+  return hook;
+}
+}  // namespace
+
+const char* FileOpName(FileOp op) {
+  switch (op) {
+    case FileOp::Open: return "open";
+    case FileOp::Create: return "create";
+    case FileOp::Read: return "read";
+    case FileOp::Write: return "write";
+    case FileOp::Size: return "size";
+    case FileOp::Position: return "position";
+    case FileOp::Sync: return "sync";
+    case FileOp::Close: return "close";
+    case FileOp::Copy: return "copy";
+    case FileOp::Delete: return "delete";
+  }
+  return "?";
+}
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+int InjectedFault(FileOp op, const std::string& path) {
+  const FaultHook& hook = Hook();
+  return hook ? hook(op, path) : 0;
+}
+
+}  // namespace kelvane

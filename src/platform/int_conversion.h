@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvane {
+
+// The runtime's text-to-integer conversion: leading spaces, then either an optional sign and
+// decimal digits in the signed 32-bit range, or "$" and up to 32 bits of hexadecimal digits read
+// as a signed pattern, to the very end of the text. Anything else throws ConvertError.
+std::int32_t StrToInt(const std::string& text);
+
+}  // namespace kelvane

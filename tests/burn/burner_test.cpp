@@ -1,0 +1,196 @@
+#include "burn/burner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "cipher/keystream_reference.h"
+#include "support/test_support.h"
+
+namespace kelvane {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
+
+// 01:02:03.004 UTC: the burn's seed is 3723004.
+constexpr TimeOfDay kClock{1, 2, 3, 4};
+constexpr std::int32_t kClockSeed = 3723004;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+Bytes Repeated(const Bytes& block, std::size_t times) {
+  Bytes out;
+  for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+// The block of round `round` (from 0): the generator's values run on from one round to the next.
+Bytes BlockOfRound(std::size_t round) {
+  const Bytes values = testing::ReferenceKeystream(kClockSeed, 255 * (round + 1));
+  return Bytes(values.end() - 255, values.end());
+}
+
+class BurnTest : public ::testing::Test {
+ protected:
+  std::string Burn(const std::string& path, const std::string& rounds) {
+    window.texts[Control::Edit3] = path;
+    window.texts[Control::Edit6] = rounds;
+    return ErrorOf([this] { BurnRun(window, state); });
+  }
+
+  testing::TempDir dir;
+  testing::ScopedClock clock{kClock};
+  testing::RecordingWindow window;
+  RunState state;
+};
+
+// What each round leaves in the file, seen as it closes, and the file as it is deleted.
+struct BurnRecorder {
+  std::vector<Bytes> afterRound;
+  Bytes atDeletion;
+  int writes = 0;
+  int syncs = 0;
+
+  FaultHook Hook() {
+    return [this](FileOp op, const std::string& path) {
+      if (op == FileOp::Close) afterRound.push_back(ReadBytes(path));
+      if (op == FileOp::Delete) atDeletion = ReadBytes(path);
+      if (op == FileOp::Write) ++writes;
+      if (op == FileOp::Sync) ++syncs;
+      return 0;
+    };
+  }
+};
+
+TEST_F(BurnTest, EachRoundWritesTheNextBlockOverTheWholeFile) {
+  const struct {
+    std::size_t size;
+    std::size_t blocks;
+  } cases[] = {{0, 0}, {1, 1}, {255, 1}, {256, 2}, {100000, 393}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteBytes("victim", testing::PatternBytes(c.size));
+    window.calls.clear();
+    BurnRecorder recorder;
+    {
+      testing::ScopedFaults faults(recorder.Hook());
+      EXPECT_EQ(Burn("victim", "2"), "");
+    }
+    ASSERT_EQ(recorder.afterRound.size(), 3u);
+    for (std::size_t round = 0; round < 3; ++round) {
+      EXPECT_EQ(recorder.afterRound[round], Repeated(BlockOfRound(round), c.blocks)) << round;
+    }
+    EXPECT_EQ(recorder.atDeletion, Repeated(BlockOfRound(2), c.blocks));
+    EXPECT_EQ(recorder.syncs, 3);
+    if (c.size == 0) {
+      EXPECT_EQ(recorder.writes, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists("victim"));
+    EXPECT_EQ(window.calls,
+              (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10",
+                     "disable: Edit3", "disable: Button10", "disable: Edit3", "disable: Button10",
+                     "info: File successfully burned.", "enable: Edit3", "enable: Button10",
+                     "status: Done"}));
+  }
+}
+
+TEST_F(BurnTest, TheCountGivesOneRoundMoreThanItSays) {
+  const struct {
+    const char* text;
+    int rounds;
+  } cases[] = {{"0", 1}, {"50", 51}, {"  +2", 3}, {"$A", 11}};
+  for (const auto& c : cases) {
+    WriteBytes("victim", {1, 2, 3});
+    int opens = 0;
+    testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+      opens += op == FileOp::Open;
+      return 0;
+    });
+    EXPECT_EQ(Burn("victim", c.text), "");
+    EXPECT_EQ(opens, c.rounds) << c.text;
+    EXPECT_FALSE(std::filesystem::exists("victim"));
+  }
+}
+
+TEST_F(BurnTest, TheLargestCountDoesNotOverflow) {
+  WriteBytes("victim", {1});
+  int opens = 0;
+  testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+    // Cut the run short at its fourth round: the count must have given rounds, not none.
+    return op == FileOp::Open && ++opens == 4 ? EIO : 0;
+  });
+  EXPECT_EQ(Burn("victim", "2147483647"), "I/O error 1117");
+  EXPECT_EQ(opens, 4);
+}
+
+TEST_F(BurnTest, RefusedInputsChangeNoFile) {
+  const Bytes content = testing::PatternBytes(1000);
+  const struct {
+    const char* path;
+    const char* rounds;
+    std::string error;
+    Lines calls;
+  } cases[] = {
+      {"", "50", "", {"error: Please specify a file to burn"}},
+      {"victim", "5 0", "'5 0' is not a valid integer value", {"status: Burning File..."}},
+      {"victim", "", "'' is not a valid integer value", {"status: Burning File..."}},
+      {"victim", "-1", "",
+       {"status: Burning File...", "error: Error: The number of rounds cannot be negative"}},
+      {"missing", "50", "File not found", {"status: Burning File..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rounds);
+    WriteBytes("victim", content);
+    window.calls.clear();
+    EXPECT_EQ(Burn(c.path, c.rounds), c.error);
+    EXPECT_EQ(window.calls, c.calls);
+    EXPECT_EQ(ReadBytes("victim"), content);
+  }
+}
+
+TEST_F(BurnTest, AFileThatCannotBeWrittenIsLeftWhole) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  const Bytes content = testing::PatternBytes(1000);
+  WriteBytes(dir / "disk/victim", content);
+  ASSERT_TRUE(disk.MakeReadOnly());
+  EXPECT_EQ(Burn(dir / "disk/victim", "0"), "File access denied");
+  EXPECT_EQ(window.calls, Lines{"status: Burning File..."});
+  EXPECT_EQ(ReadBytes(dir / "disk/victim"), content);
+}
+
+TEST_F(BurnTest, AFullDiskInTheFirstRoundStopsTheRunWithTheFileReleased) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 8192);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  WriteBytes(dir / "disk/victim", testing::PatternBytes(8192));  // grows to 8415 in round one
+  const int descriptors = testing::OpenDescriptorCount();
+  EXPECT_EQ(Burn(dir / "disk/victim", "3"), "I/O error 112");
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10"}));
+  EXPECT_TRUE(std::filesystem::exists(dir / "disk/victim"));
+}
+
+TEST_F(BurnTest, AFailedDeletionIsNoSuccess) {
+  WriteBytes("victim", testing::PatternBytes(10));
+  {
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Delete, 1, EPERM));
+    EXPECT_EQ(Burn("victim", "0"), "");
+  }
+  EXPECT_EQ(window.Messages(), Lines{"error: File could not be deleted"});
+  EXPECT_EQ(Lines(window.calls.end() - 3, window.calls.end()),
+            (Lines{"enable: Edit3", "enable: Button10", "status: Done"}));
+  EXPECT_EQ(ReadBytes("victim"), Repeated(BlockOfRound(0), 1));
+}
+
+}  // namespace
+}  // namespace kelvane

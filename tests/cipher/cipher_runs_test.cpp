@@ -1,0 +1,366 @@
+#include "cipher/cipher_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "cipher/keystream_reference.h"
+#include "cipher/password_seeds.h"
+#include "cipher/random_source.h"
+#include "platform/cp1252.h"
+#include "platform/io_error.h"
+#include "support/test_support.h"
+
+namespace kelvane {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
+
+// The error an action ends with, or "" when it ends normally.
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+Bytes Encrypted(Bytes plain, const std::string& utf8Password) {
+  for (const std::int32_t seed : PasswordSeeds(*Utf8ToCp1252(utf8Password))) {
+    plain = testing::XorWith(std::move(plain), seed);
+  }
+  return plain;
+}
+
+class RunsTest : public ::testing::Test {
+ protected:
+  void Fill(const std::string& input, const std::string& output, const std::string& password,
+            std::optional<std::string> again = std::nullopt) {
+    window.texts[Control::Edit1] = input;
+    window.texts[Control::Edit2] = output;
+    window.texts[Control::Edit4] = password;
+    window.texts[Control::Edit5] = again.value_or(password);
+  }
+  void ShowDecryptView(bool decrypt) { window.visible[Control::Button9] = decrypt; }
+  std::string Encrypt() {
+    ShowDecryptView(false);
+    return ErrorOf([this] { runs.EncryptRun(); });
+  }
+  std::string Decrypt() {
+    ShowDecryptView(true);
+    return ErrorOf([this] { runs.DecryptRun(); });
+  }
+  bool WorkingFileExists() const { return std::filesystem::exists(WorkingFileName); }
+
+  testing::TempDir dir;
+  testing::RecordingWindow window;
+  RunState state;
+  CipherRuns runs{window, state};
+};
+
+TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
+  WriteBytes("in", {1, 2, 3});
+  const struct {
+    const char* input;
+    const char* output;
+    const char* password;
+    const char* again;
+    const char* message;
+  } cases[] = {
+      {"", "out", "a", "a", text::NoFiles},
+      {"", "", "a", "b", text::NoFiles},
+      {"in", "", "a", "b", text::NoFiles},
+      {"in", "out", "abc", "aBc", text::PasswordsDiffer},
+      {"in", "out", "abc", "", text::PasswordsDiffer},
+      {"in", "out", "", "", text::NoPassword},
+      {"in", "out", "abcdefghij", "abcdefghij", text::PasswordTooLong},
+      {"in", "out", "\xE4\xB8\xAD", "\xE4\xB8\xAD", text::PasswordCharacters},
+  };
+  for (const auto& c : cases) {
+    for (const bool decrypt : {false, true}) {
+      window.calls.clear();
+      Fill(c.input, c.output, c.password, c.again);
+      EXPECT_EQ(decrypt ? Decrypt() : Encrypt(), "");
+      EXPECT_EQ(window.calls, Lines{std::string("error: ") + c.message}) << c.password;
+      EXPECT_FALSE(WorkingFileExists());
+      EXPECT_FALSE(std::filesystem::exists("out"));
+    }
+  }
+}
+
+// Records the seed each pass starts from (the generator's state at its first read) and the
+// working file as the run deletes it.
+struct RunRecorder {
+  Lines seen;
+  std::vector<std::uint32_t> seeds;
+  Bytes wipedWorkingFile;
+  bool passStarting = false;
+
+  FaultHook Hook() {
+    return [this](FileOp op, const std::string& path) {
+      if (op == FileOp::Create) passStarting = true;
+      if (op == FileOp::Read && passStarting) {
+        seeds.push_back(RandomSource.State());
+        passStarting = false;
+      }
+      if (op == FileOp::Delete && path == WorkingFileName && std::filesystem::exists(path)) {
+        wipedWorkingFile = ReadBytes(path);
+      }
+      return 0;
+    };
+  }
+};
+
+TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
+  const Bytes plain = testing::PatternBytes(256);
+  WriteBytes("in", plain);
+  Fill("in", "out", "abcdefg");
+  RunRecorder recorder;
+  {
+    testing::ScopedFaults faults(recorder.Hook());
+    EXPECT_EQ(Encrypt(), "");
+  }
+  EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
+                                 "status: Cleaning up Files...", "status: Cleaning up Files...",
+                                 "status: Cleaning up Files...", "info: File successfully Encrypted",
+                                 "status: Done", "disable: Button7", "enable: Button9",
+                                 "enable: Button6"}));
+  EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{979899, 100101102, 103}));
+  // The wipe rounds the working file up to whole blocks of its fixed pattern, then deletes it.
+  const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
+  Bytes twoBlocks = block;
+  twoBlocks.insert(twoBlocks.end(), block.begin(), block.end());
+  EXPECT_EQ(recorder.wipedWorkingFile, twoBlocks);
+  EXPECT_FALSE(WorkingFileExists());
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+  EXPECT_EQ(ReadBytes("in"), plain);
+}
+
+TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
+  const Bytes plain = testing::PatternBytes(255);
+  WriteBytes("in", Encrypted(plain, "abcdefg"));
+  Fill("in", "out", "abcdefg");
+  RunRecorder recorder;
+  {
+    testing::ScopedFaults faults(recorder.Hook());
+    EXPECT_EQ(Decrypt(), "");
+  }
+  EXPECT_EQ(window.calls, (Lines{"status: Decrypting file...", "disable: Button9", "enable: Button7",
+                                 "status: Cleaning up Files...", "status: Cleaning up Files...",
+                                 "status: Cleaning up Files...", "info: File successfully decrypted",
+                                 "status: Done", "disable: Button7", "enable: Button9",
+                                 "enable: Button6"}));
+  EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{103, 100101102, 979899}));
+  EXPECT_EQ(recorder.wipedWorkingFile, testing::ReferenceKeystream(WipeSeed, 255));
+  EXPECT_EQ(ReadBytes("out"), plain);
+}
+
+TEST_F(RunsTest, DecryptRestoresEncryptAcrossSizesAndPasswords) {
+  const std::size_t sizes[] = {0, 1, 254, 255, 256, 2047, 2048, 2049, 3 << 20};
+  const char* passwords[] = {"a", "abc", "abcd", "abcdef", "abcdefg", "abcdefghi", "\xC3\xA9\xE2\x82\xAC" "x"};
+  for (const std::size_t size : sizes) {
+    for (const char* password : passwords) {
+      const Bytes plain = testing::PatternBytes(size);
+      WriteBytes("plain", plain);
+      Fill("plain", "sealed", password);
+      ASSERT_EQ(Encrypt(), "");
+      EXPECT_EQ(ReadBytes("sealed"), Encrypted(plain, password)) << size << " " << password;
+      Fill("sealed", "opened", password);
+      ASSERT_EQ(Decrypt(), "");
+      EXPECT_EQ(ReadBytes("opened"), plain) << size << " " << password;
+      EXPECT_FALSE(WorkingFileExists());
+    }
+  }
+}
+
+TEST_F(RunsTest, PasswordCharactersCountByTheirWindowsCodes) {
+  // é € x are 233 128 120 in Windows-1252: one group, seed 233128120.
+  const Bytes plain = testing::PatternBytes(3000);
+  WriteBytes("in", plain);
+  Fill("in", "out", "\xC3\xA9\xE2\x82\xAC" "x");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), testing::XorWith(plain, 233128120));
+}
+
+TEST_F(RunsTest, WrongPasswordGivesOtherBytesWithoutError) {
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("sealed", Encrypted(plain, "right"));
+  Fill("sealed", "opened", "wrong");
+  EXPECT_EQ(Decrypt(), "");
+  const Bytes opened = ReadBytes("opened");
+  EXPECT_EQ(opened.size(), plain.size());
+  EXPECT_NE(opened, plain);
+  EXPECT_EQ(window.Messages(), Lines{"info: File successfully decrypted"});
+}
+
+TEST_F(RunsTest, EncryptingTwiceAndInPlaceRestoresTheInput) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("data", plain);
+  Fill("data", "data", "secret");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("data"), Encrypted(plain, "secret"));
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("data"), plain);
+  EXPECT_EQ(window.Messages(), (Lines{"info: File successfully Encrypted", "info: File successfully Encrypted"}));
+}
+
+TEST_F(RunsTest, ALeftoverWorkingFileNeverFeedsAPass) {
+  WriteBytes(WorkingFileName, testing::PatternBytes(777));
+  const Bytes plain = testing::PatternBytes(100);
+  WriteBytes("in", plain);
+  Fill("in", "out", "pw");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "pw"));
+
+  // A missing input: the leftover is gone, and nothing else changed.
+  WriteBytes(WorkingFileName, testing::PatternBytes(777));
+  window.calls.clear();
+  Fill("missing", "out2", "pw");
+  EXPECT_EQ(Encrypt(), "File not found");
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_FALSE(WorkingFileExists());
+  EXPECT_FALSE(std::filesystem::exists("out2"));
+}
+
+TEST_F(RunsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
+  runs.Stop();
+  EXPECT_EQ(window.calls, (Lines{"status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  const Bytes plain = testing::PatternBytes(10000);
+  WriteBytes("in", plain);
+  Fill("in", "out", "abcdef");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdef"));
+}
+
+// A failure after the set-up: the error passes out, the window stays as the run left it, no file
+// stays open, the working copy is wiped away, the input is untouched, and Stop then restores the
+// buttons for a run that works.
+TEST_F(RunsTest, FailuresInAPassEndTheRunCleanly) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
+  std::filesystem::create_directory("folder");
+  const struct {
+    const char* output;
+    const char* message;
+    bool needsDisk;
+  } cases[] = {
+      {"no-such-folder/out", "Invalid filename", false},
+      {"folder", "File access denied", false},
+      {"disk/out", "I/O error 112", true},
+  };
+  const Bytes plain = testing::PatternBytes(300 * 1024);
+  WriteBytes("in", plain);
+  for (const auto& c : cases) {
+    if (c.needsDisk && !disk.Mounted()) {
+      std::cout << "[  SKIPPED ] full disk case: " << disk.Reason() << "\n";
+      continue;
+    }
+    SCOPED_TRACE(c.output);
+    window.calls.clear();
+    const int descriptors = testing::OpenDescriptorCount();
+    Fill("in", c.output, "abcd");
+    EXPECT_EQ(Encrypt(), c.message);
+    EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
+    EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+    EXPECT_FALSE(WorkingFileExists());
+    EXPECT_EQ(ReadBytes("in"), plain);
+
+    runs.Stop();
+    EXPECT_EQ(window.status, "");
+    EXPECT_TRUE(window.enabled[Control::Button6]);
+    EXPECT_FALSE(window.enabled[Control::Button7]);
+    Fill("in", "out", "abcd");
+    EXPECT_EQ(Encrypt(), "");
+    EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcd"));
+  }
+}
+
+TEST_F(RunsTest, AFailedCopyBackEndsTheRunBeforeTheNextPass) {
+  WriteBytes("in", testing::PatternBytes(5000));
+  Fill("in", "out", "abcdefghi");
+  int passes = 0;
+  const FaultHook copyBackFails = testing::FailNth(FileOp::Copy, 2, EIO);
+  testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+    if (op == FileOp::Create) ++passes;
+    return copyBackFails(op, path);
+  });
+  EXPECT_EQ(Encrypt(), "I/O error 1117");
+  EXPECT_EQ(passes, 1);
+  EXPECT_FALSE(WorkingFileExists());
+}
+
+TEST_F(RunsTest, AFailedWipeLeavesAWholeOutputAndNoReport) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("in", plain);
+  Fill("in", "out", "abc");
+  {
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Write, 2, ENOSPC, WorkingFileName));
+    EXPECT_EQ(Encrypt(), "I/O error 112");
+  }
+  EXPECT_EQ(window.status, text::CleaningUp);
+  EXPECT_TRUE(window.Messages().empty());
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
+  EXPECT_FALSE(WorkingFileExists());
+}
+
+TEST_F(RunsTest, WhenTheOutputReplacesTheInputAFailureKeepsTheWorkingCopy) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("data", plain);
+  Fill("data", "data", "abc");
+  {
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Write, 1, EIO, "data"));
+    EXPECT_EQ(Encrypt(), "I/O error 1117");
+  }
+  ASSERT_TRUE(WorkingFileExists());
+  EXPECT_EQ(ReadBytes(WorkingFileName), plain);
+  const Lines messages = window.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("error: Your data is kept in the temporary storage file: " +
+                             (dir.Path() / WorkingFileName).string()),
+            std::string::npos)
+      << messages[0];
+}
+
+TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
+  WriteBytes("in", testing::PatternBytes(600));
+  Fill("in", "out", "abc");
+  {
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Delete, 2, EPERM, WorkingFileName));
+    EXPECT_EQ(Encrypt(), "");
+  }
+  EXPECT_EQ(window.Messages(),
+            (Lines{"error: Temporary storage file: encrypt.\xC3\xABnc, could not be deleted",
+                   "info: File successfully Encrypted"}));
+  EXPECT_EQ(window.status, "Done");
+  EXPECT_TRUE(window.enabled[Control::Button6]);
+  EXPECT_FALSE(window.enabled[Control::Button7]);
+  // What stays behind is the wipe pattern, never the data.
+  const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
+  Bytes threeBlocks;
+  for (int i = 0; i < 3; ++i) threeBlocks.insert(threeBlocks.end(), block.begin(), block.end());
+  EXPECT_EQ(ReadBytes(WorkingFileName), threeBlocks);
+}
+
+TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
+  WriteBytes("in", testing::PatternBytes(100));
+  ::chmod("in", 0444);
+  Fill("in", "out", "abc");
+  mode_t seenMode = 0;
+  testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+    struct stat st {};
+    if (op == FileOp::Open && path == WorkingFileName && ::stat(path.c_str(), &st) == 0) {
+      seenMode = st.st_mode & 0777;
+    }
+    return 0;
+  });
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(seenMode, 0600u);
+}
+
+}  // namespace
+}  // namespace kelvane

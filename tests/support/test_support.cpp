@@ -1,0 +1,144 @@
+#include "support/test_support.h"
+
+#include <dirent.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+namespace kelvane::testing {
+
+TempDir::TempDir() : previous_(std::filesystem::current_path()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedTmpfs::ScopedTmpfs(const std::filesystem::path& path, std::uint64_t bytes) : path_(path) {
+  if (::geteuid() != 0) {
+    reason_ = "mounting a tmpfs needs root; this case runs in CI, which runs as root";
+    return;
+  }
+  std::filesystem::create_directories(path_);
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+ScopedTmpfs::~ScopedTmpfs() {
+  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+bool ScopedTmpfs::MakeReadOnly() {
+  return mounted_ &&
+         ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+FaultHook FailNth(FileOp op, int nth, int error, std::string suffix) {
+  auto seen = std::make_shared<int>(0);
+  return [=](FileOp called, const std::string& path) {
+    if (called != op) return 0;
+    if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      return 0;
+    }
+    return ++*seen == nth ? error : 0;
+  };
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt) {
+  std::mt19937 engine(static_cast<std::uint32_t>(size) * 2654435761u + salt);
+  std::vector<std::uint8_t> bytes(size);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
+  return bytes;
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] != '.') ++count;
+    }
+    ::closedir(dir);
+  }
+  return count - 1;  // the descriptor of the listing itself
+}
+
+const char* ControlName(Control control) {
+  switch (control) {
+    case Control::Edit1: return "Edit1";
+    case Control::Edit2: return "Edit2";
+    case Control::Edit3: return "Edit3";
+    case Control::Edit4: return "Edit4";
+    case Control::Edit5: return "Edit5";
+    case Control::Edit6: return "Edit6";
+    case Control::Button6: return "Button6";
+    case Control::Button7: return "Button7";
+    case Control::Button9: return "Button9";
+    case Control::Button10: return "Button10";
+  }
+  return "?";
+}
+
+std::string RecordingWindow::Text(Control box) const {
+  const auto it = texts.find(box);
+  return it == texts.end() ? std::string() : it->second;
+}
+
+void RecordingWindow::SetStatusText(std::string_view text) {
+  status = text;
+  calls.push_back("status: " + status);
+}
+
+void RecordingWindow::SetEnabled(Control control, bool on) {
+  enabled[control] = on;
+  calls.push_back(std::string(on ? "enable: " : "disable: ") + ControlName(control));
+}
+
+bool RecordingWindow::IsVisible(Control control) const {
+  const auto it = visible.find(control);
+  return it != visible.end() && it->second;
+}
+
+void RecordingWindow::ShowMessage(MessageType type, std::string_view text) {
+  const std::string line = std::string(type == MessageType::Error ? "error: " : "info: ") + std::string(text);
+  calls.push_back(line);
+  if (onMessage) onMessage(type, std::string(text));
+}
+
+std::vector<std::string> RecordingWindow::Messages() const {
+  std::vector<std::string> result;
+  for (const auto& call : calls) {
+    if (call.rfind("error: ", 0) == 0 || call.rfind("info: ", 0) == 0) result.push_back(call);
+  }
+  return result;
+}
+
+}  // namespace kelvane::testing

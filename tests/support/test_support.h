@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_faults.h"
+#include "platform/window_operations.h"
+
+namespace kelvane::testing {
+
+// A fresh folder that is the current directory for the test's life; the former one comes back.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// A tmpfs of `bytes` mounted at `path` while it lives; only root can mount, so Mounted() tells
+// whether the test can go on (Reason() says why not).
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const std::filesystem::path& path, std::uint64_t bytes);
+  ~ScopedTmpfs();
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Reason() const { return reason_; }
+  // Remounts it read-only.
+  bool MakeReadOnly();
+
+ private:
+  std::filesystem::path path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// Installs a fault hook for its life.
+class ScopedFaults {
+ public:
+  explicit ScopedFaults(FaultHook hook) { SetFaultHook(std::move(hook)); }
+  ~ScopedFaults() { SetFaultHook(nullptr); }
+  ScopedFaults(const ScopedFaults&) = delete;
+  ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+// Fails the `nth` (from 1) call of `op` whose path ends in `suffix` with `error`.
+FaultHook FailNth(FileOp op, int nth, int error, std::string suffix = "");
+
+// Sets the clock for its life.
+class ScopedClock {
+ public:
+  explicit ScopedClock(TimeOfDay time) {
+    SetClockSource([time] { return time; });
+  }
+  ~ScopedClock() { SetClockSource(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);
+int OpenDescriptorCount();
+
+// Records every call as a line ("status: Done", "disable: Button6", "error: ...") and answers
+// the edit boxes from `texts`.
+class RecordingWindow : public WindowOperations {
+ public:
+  std::map<Control, std::string> texts;
+  std::map<Control, bool> visible;
+  std::map<Control, bool> enabled;
+  std::vector<std::string> calls;
+  std::string status;
+  // Runs at each message box, before it "closes".
+  std::function<void(MessageType, const std::string&)> onMessage;
+
+  std::string Text(Control box) const override;
+  void SetStatusText(std::string_view text) override;
+  void SetEnabled(Control control, bool on) override;
+  bool IsVisible(Control control) const override;
+  void ShowMessage(MessageType type, std::string_view text) override;
+
+  std::vector<std::string> Messages() const;  // the "error: " and "info: " lines only
+};
+
+const char* ControlName(Control control);
+
+}  // namespace kelvane::testing
