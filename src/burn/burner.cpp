@@ -25,13 +25,22 @@ void BurnRun(WindowOperations& window, RunState& state) {
     return;
   }
 
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  const auto written = [&](std::uint64_t bytes) { state.Progress(done += bytes, total); };
+
   // 64-bit, so the count of 2147483647 gives its 2147483648 rounds without overflow.
   for (std::int64_t round = 0; round <= count; ++round) {
     File burnFile = File::OpenExisting(window.Text(Control::Edit3));
     window.SetEnabled(Control::Edit3, false);
     window.SetEnabled(Control::Button10, false);
+    if (state.Progress && round == 0) {
+      total = (static_cast<std::uint64_t>(burnFile.Size()) + 254) / 255 * 255 *
+              (static_cast<std::uint64_t>(count) + 1);
+    }
     FillJunkBlock(state.JunkBlock, RandomSource);  // continues the sequence: no round repeats
-    OverwriteWithBlock(burnFile, state.JunkBlock);
+    OverwriteWithBlock(burnFile, state.JunkBlock,
+                       state.Progress ? std::function<void(std::uint64_t)>(written) : nullptr);
     burnFile.Sync();  // else the rounds may never reach the disk before the file is deleted
     burnFile.Close();
   }

@@ -1,6 +1,7 @@
 #include "cipher/cipher_runs.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,9 @@ void CipherRuns::Run(Direction direction) {
 
   std::vector<std::int32_t> seeds = PasswordSeeds(password);
   if (!encrypt) std::reverse(seeds.begin(), seeds.end());
+  std::error_code noSize;
+  progressDone_ = 0;
+  progressTotal_ = std::filesystem::file_size(state_.WorkingFileName, noSize) * seeds.size();
   const auto settleWorkingFile = [&] {
     if (outputIsInput) {
       KeepWorkingFile();
@@ -96,16 +100,22 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   File output = File::CreateOrTruncate(window_.Text(Control::Edit2));
   RandomSource.SetSeed(seed);
   PassEnd end = PassEnd::Complete;
-  for (;;) {
+  std::uint64_t passBytes = 0;
+  for (std::uint64_t block = 1;; ++block) {
     const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
     XorKeystream(RandomSource, state_.PassBuffer.data(), read);
     output.Write(state_.PassBuffer.data(), read);
     if (read == 0) break;
+    passBytes += read;
+    if (state_.Progress && block % 512 == 0) {
+      state_.Progress(progressDone_ + passBytes, progressTotal_);
+    }
     if (state_.StopRequested != 0) {
       end = PassEnd::Stopped;
       break;
     }
   }
+  progressDone_ += passBytes;
   working.Close();
   output.Close();
   ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);

@@ -61,6 +61,9 @@ class CipherRuns {
 
   WindowOperations& window_;
   RunState& state_;
+  // The run's progress over all its passes, for RunState::Progress.
+  std::uint64_t progressDone_ = 0;
+  std::uint64_t progressTotal_ = 0;
 };
 
 }  // namespace kelvane

@@ -17,7 +17,8 @@ void FillJunkBlock(JunkBlockType& block, TRandomSource& source) {
   for (auto& byte : block) byte = static_cast<std::uint8_t>(source.NextBelow(256));
 }
 
-void OverwriteWithBlock(File& file, const JunkBlockType& block) {
+void OverwriteWithBlock(File& file, const JunkBlockType& block,
+                        const std::function<void(std::uint64_t bytes)>& written) {
   static std::array<std::uint8_t, kRunSize> run;  // one thread uses it, one run at a time
   for (std::size_t i = 0; i < kCopies; ++i) {
     std::memcpy(run.data() + i * block.size(), block.data(), block.size());
@@ -29,6 +30,7 @@ void OverwriteWithBlock(File& file, const JunkBlockType& block) {
     const std::size_t bytes = static_cast<std::size_t>(
         std::min<std::int64_t>(blocksLeft * 255, static_cast<std::int64_t>(kRunSize)));
     file.Write(run.data(), bytes);
+    if (written) written(bytes);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace kelvane {
 
@@ -16,7 +17,8 @@ void FillJunkBlock(JunkBlockType& block, TRandomSource& source);
 
 // Writes `block` again and again from the file's start while the position is below the file's
 // size: the file ends at the smallest multiple of 255 not below its size. Many copies of the
-// block go out in each system call.
-void OverwriteWithBlock(File& file, const JunkBlockType& block);
+// block go out in each system call; `written` hears of each.
+void OverwriteWithBlock(File& file, const JunkBlockType& block,
+                        const std::function<void(std::uint64_t bytes)>& written = {});
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cipher/junk_block.h"
@@ -20,6 +21,8 @@ struct RunState {
   JunkBlockType JunkBlock{};
   // The one block buffer of the cipher passes.
   std::array<std::uint8_t, 2048> PassBuffer{};
+  // Told now and then how many of a run's bytes are done, of how many; the window leaves it empty.
+  std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
 };
 
 }  // namespace kelvane

@@ -194,3 +194,22 @@ TEST_F(BurnTest, AFailedDeletionIsNoSuccess) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST_F(BurnTest, ProgressCountsEveryRoundsBytes) {
+  WriteBytes("victim", testing::PatternBytes(200000));  // 785 blocks: 200175 bytes a round
+  std::uint64_t lastDone = 0, lastTotal = 0;
+  state.Progress = [&](std::uint64_t done, std::uint64_t total) {
+    EXPECT_GT(done, lastDone);
+    lastDone = done;
+    lastTotal = total;
+  };
+  EXPECT_EQ(Burn("victim", "1"), "");
+  EXPECT_EQ(lastTotal, 2u * 200175u);
+  EXPECT_EQ(lastDone, lastTotal);
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -364,3 +364,23 @@ TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPass) {
+  WriteBytes("in", testing::PatternBytes(3 << 20));
+  Fill("in", "out", "abcd");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  state.Progress = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  EXPECT_EQ(Encrypt(), "");
+  // Every MiB of each of the two passes.
+  ASSERT_EQ(reports.size(), 6u);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].first, (i + 1) << 20);
+    EXPECT_EQ(reports[i].second, 6u << 20);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
