@@ -1,0 +1,104 @@
+#include "cli/console_window.h"
+
+namespace kelvane::cli {
+
+std::string DefaultErrorText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+namespace {
+// Back to the line's start, then erase to its end: a shorter text leaves nothing behind.
+constexpr std::string_view kLineStart = "\r";
+constexpr std::string_view kEraseToEnd = "\x1b[K";
+}  // namespace
+
+ProgressLine::ProgressLine(std::ostream& terminal, Clock clock)
+    : terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
+
+void ProgressLine::Report(std::string_view label, std::uint64_t done, std::uint64_t total) {
+  if (total == 0) return;
+  if (!shown_ && clock_() - start_ < std::chrono::seconds(1)) return;
+  const int percent =
+      done >= total ? 100 : static_cast<int>(static_cast<long double>(done) * 100 / total);
+  // Redrawn only when the number changes: a terminal is slow next to the runs.
+  if (shown_ && percent == percent_) return;
+  percent_ = percent;
+  Draw(label);
+}
+
+void ProgressLine::Relabel(std::string_view label) {
+  if (shown_) Draw(label);
+}
+
+void ProgressLine::Draw(std::string_view label) {
+  terminal_ << kLineStart << label << (label.empty() ? "" : " ") << percent_ << '%' << kEraseToEnd
+            << std::flush;
+  shown_ = true;
+}
+
+void ProgressLine::Clear() {
+  if (!shown_) return;
+  terminal_ << kLineStart << kEraseToEnd << std::flush;
+  shown_ = false;
+  percent_ = -1;
+}
+
+void ConsoleWindow::ShowProgress(ProgressLine::Clock clock) {
+  progress_.emplace(err_, std::move(clock));
+}
+
+std::string ConsoleWindow::Text(Control box) const {
+  const auto it = texts_.find(box);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
+bool ConsoleWindow::IsVisible(Control control) const {
+  const auto it = visible_.find(control);
+  return it != visible_.end() && it->second;
+}
+
+void ConsoleWindow::SetStatusText(std::string_view text) {
+  // The status line shows one text: setting the same again changes nothing to see.
+  if (text == status_) return;
+  status_ = text;
+  if (verbose_ && !status_.empty()) {
+    EndProgress();
+    err_ << status_ << '\n' << std::flush;
+  } else if (progress_) {
+    if (status_.empty()) {
+      progress_->Clear();
+    } else {
+      progress_->Relabel(status_);
+    }
+  }
+}
+
+void ConsoleWindow::ShowMessage(MessageType type, std::string_view text) {
+  EndProgress();
+  std::ostream& stream = type == MessageType::Error ? err_ : out_;
+  stream << text << '\n' << std::flush;
+  shown_.emplace_back(type, text);
+}
+
+void ConsoleWindow::ShowUncaughtError(std::string_view message) {
+  ShowMessage(MessageType::Error, DefaultErrorText(message));
+}
+
+void ConsoleWindow::ReportProgress(std::uint64_t done, std::uint64_t total) {
+  if (progress_) progress_->Report(status_, done, total);
+}
+
+void ConsoleWindow::EndProgress() {
+  if (progress_) progress_->Clear();
+}
+
+bool ConsoleWindow::WasShown(MessageType type, std::string_view text) const {
+  for (const auto& [shownType, shownText] : shown_) {
+    if (shownType == type && shownText == text) return true;
+  }
+  return false;
+}
+
+}  // namespace kelvane::cli

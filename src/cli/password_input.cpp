@@ -1,0 +1,220 @@
+#include "cli/password_input.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "cipher/password_seeds.h"
+#include "platform/cp1252.h"
+
+namespace kelvane::cli {
+namespace {
+
+// Far more than any password the runs take; a longer line is refused as too long all the same,
+// without holding all of it.
+constexpr std::size_t kMaxLine = 1024;
+
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void OnPromptSignal(int signal) { caughtSignal = signal; }
+
+// Appends bytes up to the line end; false when the line is complete or the input ended.
+bool TakeByte(std::string& line, char byte) {
+  if (byte == '\n') return false;
+  if (line.size() <= kMaxLine) line.push_back(byte);
+  return true;
+}
+
+void DropCarriageReturn(std::string& line, bool sawLineEnd) {
+  if (sawLineEnd && !line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// One character of UTF-8 at `pos`, advancing it; nothing for an invalid sequence. Used only to
+// name the character the conversion refused.
+std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<std::uint8_t>(text[pos]);
+  std::size_t extra;
+  char32_t cp;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1, cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, cp = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + extra >= text.size()) return std::nullopt;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto b = static_cast<std::uint8_t>(text[pos + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  pos += extra + 1;
+  return cp;
+}
+
+std::string Describe(std::string_view text, std::size_t start, std::size_t end, char32_t cp) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  if (cp == 0) return code;  // nothing to show
+  return "'" + std::string(text.substr(start, end - start)) + "' (" + code + ")";
+}
+
+// Installs the prompt's handlers for its life, except for signals the program was started to
+// ignore.
+class PromptSignals {
+ public:
+  PromptSignals() {
+    caughtSignal = 0;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction action {};
+      action.sa_handler = OnPromptSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = 0;  // no restart: the read must give up to let the terminal be restored
+      ::sigaction(kSignals[i], nullptr, &previous_[i]);
+      installed_[i] = previous_[i].sa_handler != SIG_IGN &&
+                      ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+  }
+  ~PromptSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+  }
+  PromptSignals(const PromptSignals&) = delete;
+  PromptSignals& operator=(const PromptSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 7> kSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                                  SIGTSTP, SIGTTIN, SIGTTOU};
+  std::array<struct sigaction, kSignals.size()> previous_{};
+  std::array<bool, kSignals.size()> installed_{};
+};
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR && caughtSignal == 0) continue;
+      return;  // a prompt that cannot be shown does not stop the reading
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char byte;
+  for (;;) {
+    // One byte at a time, so nothing after the line is taken from a shared input.
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category());
+    }
+    if (n == 0) return line;
+    if (!TakeByte(line, byte)) {
+      DropCarriageReturn(line, true);
+      return line;
+    }
+  }
+}
+
+std::optional<std::string> PasswordProblem(std::string_view password) {
+  if (const std::optional<std::string> codes = Utf8ToCp1252(password)) {
+    if (codes->size() <= MaxPasswordLength) return std::nullopt;
+    return "the password can hold at most nine characters, not " + std::to_string(codes->size());
+  }
+  for (std::size_t pos = 0; pos < password.size();) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> cp = NextCharacter(password, pos);
+    if (!cp) break;
+    if (!Cp1252Code(*cp)) {
+      return "the password holds " + Describe(password, start, pos, *cp) +
+             ", which has no Windows-1252 code";
+    }
+  }
+  return "the password is not valid UTF-8";
+}
+
+std::optional<Terminal> Terminal::Open() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return Terminal(fd);
+}
+
+Terminal::Terminal(Terminal&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Terminal::~Terminal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string Terminal::AskHidden(std::string_view prompt) {
+  for (;;) {
+    std::string line;
+    int error = 0;
+    int caught = 0;
+    {
+      PromptSignals signals;
+      termios saved{};
+      const bool settable = ::tcgetattr(fd_, &saved) == 0;
+      if (settable) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+        // Flushed: what was typed ahead was shown, so it is not taken as the password.
+        while (::tcsetattr(fd_, TCSAFLUSH, &quiet) != 0 && errno == EINTR && caughtSignal == 0) {
+        }
+      }
+      if (caughtSignal == 0) WriteAll(fd_, prompt);
+      bool sawLineEnd = false;
+      char byte;
+      while (caughtSignal == 0) {
+        const ssize_t n = ::read(fd_, &byte, 1);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          error = errno;
+          break;
+        }
+        if (n == 0) break;
+        if (!TakeByte(line, byte)) {
+          sawLineEnd = true;
+          break;
+        }
+      }
+      caught = caughtSignal;
+      if (settable) ::tcsetattr(fd_, TCSADRAIN, &saved);
+      // The Enter the terminal did not echo, or a clean line after Ctrl-C.
+      WriteAll(fd_, "\n");
+      DropCarriageReturn(line, sawLineEnd);
+    }  // the former handlers are back
+    if (caught != 0) {
+      // Ends or stops the program as the signal would have without the prompt; after a stop
+      // the program goes on here and asks again.
+      ::kill(::getpid(), caught);
+      continue;
+    }
+    if (error != 0) throw std::system_error(error, std::generic_category());
+    return line;
+  }
+}
+
+}  // namespace kelvane::cli
