@@ -1,0 +1,311 @@
+#include "ui/Unit1.h"
+
+#include <QIcon>
+
+#include "burn/burner.h"
+#include "platform/cp1252.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+using kelvane::Control;
+using vcl::TButton;
+using vcl::TEdit;
+using vcl::TLabel;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kPasswordLimit = 9;
+
+// Bind a handler of the form to an event of one of its components.
+template <class Form>
+vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(QObject*)) {
+  return [form, method](QObject* sender) { (form->*method)(sender); };
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm("Form1") {
+  SetCaption("Kelvane");
+  setWindowIcon(QIcon(":/kelvane-32.png"));
+  CreateComponents();
+  SetPosition(156, 157);
+  SetClientSize(551, 253);
+  FormCreate(this);
+}
+
+void TForm1::CreateComponents() {
+  QWidget* client = Client();
+
+  Edit1 = new TEdit(client, "Edit1", "File to encrypt");
+  Edit1->SetBounds(280, 40, 177, 24);
+  Label3 = new TLabel(client, "Label3", "Kelvane: EnCrypt");
+  Label3->setFont(vcl::PixelFont(23, true));
+  Label3->setStyleSheet("color: #808080");
+  Label3->SetBounds(272, 0, 163, 29);
+  Label3->SetCaption(Label3->Caption());
+  Label1 = new TLabel(client, "Label1", "File To Encrypt:");
+  Label1->move(179, 44);
+  OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
+  OpenDialog1->Title = "File to Encrypt";
+  OpenDialog1->Filter = "*.*";
+  Button4 = new TButton(client, "Button4", "Browse");
+  Button4->SetBounds(471, 40, 65, 25);
+  Label2 = new TLabel(client, "Label2", "Output File:");
+  Label2->move(203, 84);
+  Edit2 = new TEdit(client, "Edit2", "Output file");
+  Edit2->SetBounds(280, 80, 177, 24);
+  OpenDialog2 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog2");
+  OpenDialog2->Title = "Output File..";
+  OpenDialog2->Filter = "*.*";
+  Button5 = new TButton(client, "Button5", "Browse");
+  Button5->SetBounds(472, 80, 65, 25);
+  Label4 = new TLabel(client, "Label4", "Password:");
+  Label4->move(215, 124);
+  Edit4 = new TEdit(client, "Edit4", "Password");
+  Edit4->SetBounds(280, 120, 145, 24);
+  Edit4->SetPasswordChar('*');
+  Label5 = new TLabel(client, "Label5", "Verify Password:");
+  Label5->move(178, 164);
+  Edit5 = new TEdit(client, "Edit5", "Verify password");
+  Edit5->SetBounds(280, 160, 145, 24);
+  Edit5->SetPasswordChar('*');
+  Button6 = new TButton(client, "Button6", "Encrypt ");
+  Button6->SetBounds(224, 200, 113, 33);
+  Button7 = new TButton(client, "Button7", "Stop");
+  Button7->SetBounds(376, 200, 113, 33);
+  Button7->SetEnabled(false);
+
+  Panel1 = new vcl::TPanel(client, "Panel1");
+  Panel1->SetBounds(0, 0, 169, 234);
+  Panel1->SetAlign(vcl::TAlign::alLeft);
+  Button1 = new TButton(Panel1, "Button1", "Encrypt a File");
+  Button1->SetBounds(16, 8, 137, 49);
+  Button2 = new TButton(Panel1, "Button2", "Decrypt a File");
+  Button2->SetBounds(16, 64, 137, 49);
+  Button3 = new TButton(Panel1, "Button3", "Burn a File");
+  Button3->SetBounds(16, 120, 137, 49);
+  Button8 = new TButton(Panel1, "Button8", "E&xit");
+  Button8->SetBounds(16, 176, 137, 49);
+
+  MainMenu1 = new vcl::TMainMenu(this, "MainMenu1");
+  setMenuBar(MainMenu1);
+  File1 = MainMenu1->AddSubmenu("File1", "&File");
+  Encrypt1 = new vcl::TMenuItem(File1, "Encrypt1", "Encrypt");
+  Decrypt1 = new vcl::TMenuItem(File1, "Decrypt1", "Decrypt");
+  BurnaFile1 = new vcl::TMenuItem(File1, "BurnaFile1", "Burn a File");
+  N1 = new vcl::TMenuItem(File1, "N1", "-");
+  About1 = new vcl::TMenuItem(File1, "About1", "Exit");
+  File1->addActions({Encrypt1, Decrypt1, BurnaFile1, N1, About1});
+
+  Button9 = new TButton(client, "Button9", "Decrypt");
+  Button9->SetBounds(224, 200, 113, 33);
+  Edit3 = new TEdit(client, "Edit3", "File to burn");
+  Edit3->SetBounds(272, 64, 177, 24);
+  Label6 = new TLabel(client, "Label6", "File to Burn:");
+  Label6->move(194, 68);
+  OpenDialog3 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog3");
+  OpenDialog3->Title = "File to Burn...";
+  Button10 = new TButton(client, "Button10", "Browse");
+  Button10->SetBounds(463, 64, 64, 25);
+  Edit6 = new TEdit(client, "Edit6", "Number of rounds");
+  Edit6->SetBounds(369, 124, 40, 24);
+  Edit6->SetText("50");
+  UpDown1 = new vcl::TUpDown(client, "UpDown1");
+  UpDown1->SetBounds(409, 124, 17, 24);
+  UpDown1->Min = 1;
+  UpDown1->Max = 999;
+  UpDown1->Position = 50;
+  UpDown1->SetAssociate(Edit6);
+  UpDown1->setAccessibleName("Number of rounds arrows");
+  Label7 = new TLabel(client, "Label7", "Number of Rounds:");
+  Label7->move(246, 127);
+  Button11 = new TButton(client, "Button11", "Burn It");
+  Button11->SetBounds(303, 174, 110, 35);
+  StatusBar1 = new vcl::TStatusBar(client, "StatusBar1");
+  StatusBar1->SetBounds(0, 234, 551, 19);
+  StatusBar1->SetAlign(vcl::TAlign::alBottom);
+
+  Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
+  About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
+  MainMenu1->AddCommand(Help1);
+  MainMenu1->AddCommand(About2);
+
+  // Only the left column shows until a view is chosen.
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Label3, Label1, Edit1, Button4, Label2, Edit2, Button5, Label4, Edit4, Label5, Edit5,
+           Button6, Button9, Button7, Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
+    control->setVisible(false);
+  }
+
+  Label1->SetFocusControl(Edit1);
+  Label2->SetFocusControl(Edit2);
+  Label4->SetFocusControl(Edit4);
+  Label5->SetFocusControl(Edit5);
+  Label6->SetFocusControl(Edit3);
+  Label7->SetFocusControl(Edit6);
+  for (TEdit* box : {Edit1, Edit2, Edit3}) box->SetAcceptFileDrops(true);
+
+  const QWidget* tabOrder[] = {Edit1,   Button4, Edit2,   Button5, Edit4,    Edit5,
+                               Button6, Button7, Button1, Button2, Button3,  Button8,
+                               Button9, Edit3,   Button10, Edit6,  UpDown1, Button11};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+    setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
+  }
+
+  Button1->OnClick = Handler(this, &TForm1::Button1Click);
+  Button2->OnClick = Handler(this, &TForm1::Button2Click);
+  Button3->OnClick = Handler(this, &TForm1::Button3Click);
+  Button8->OnClick = Handler(this, &TForm1::Button8Click);
+  Button4->OnClick = Handler(this, &TForm1::Button4Click);
+  Button5->OnClick = Handler(this, &TForm1::Button5Click);
+  Button10->OnClick = Handler(this, &TForm1::Button10Click);
+  Button6->OnClick = Handler(this, &TForm1::Button6Click);
+  Button9->OnClick = Handler(this, &TForm1::Button9Click);
+  Button7->OnClick = Handler(this, &TForm1::Button7Click);
+  Button11->OnClick = Handler(this, &TForm1::Button11Click);
+  Edit4->OnChange = Handler(this, &TForm1::Edit4Change);
+  Edit5->OnChange = Handler(this, &TForm1::Edit5Change);
+  Encrypt1->OnClick = Handler(this, &TForm1::Button1Click);
+  Decrypt1->OnClick = Handler(this, &TForm1::Button2Click);
+  BurnaFile1->OnClick = Handler(this, &TForm1::Button3Click);
+  About1->OnClick = Handler(this, &TForm1::Button8Click);
+  Help1->OnClick = Handler(this, &TForm1::Help1Click);
+  About2->OnClick = Handler(this, &TForm1::About2Click);
+}
+
+void TForm1::FormCreate(QObject*) { state_.StopRequested = 0; }
+
+void TForm1::ShowCipherView(bool decrypt) {
+  Label3->SetCaption(decrypt ? "Kelvane: DeCrypt" : "Kelvane: EnCrypt");
+  Label1->SetCaption(decrypt ? "File to Decrypt:" : "File To Encrypt:");
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5,
+           Button7}) {
+    control->setVisible(true);
+  }
+  for (TEdit* box : {Edit1, Edit2, Edit4, Edit5}) box->SetText("");
+  if (!decrypt) Button6->SetCaption("Encrypt");
+  Button6->SetVisible(!decrypt);
+  Button9->SetVisible(decrypt);
+  for (QWidget* control : std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6,
+                                                          UpDown1, Button11}) {
+    control->setVisible(false);
+  }
+  OpenDialog1->Title = decrypt ? "File To Decrypt" : "File to Encrypt";
+  OpenDialog2->Title = decrypt ? "Output File..." : "Output File..";
+}
+
+void TForm1::Button1Click(QObject*) { ShowCipherView(false); }
+
+void TForm1::Button2Click(QObject*) { ShowCipherView(true); }
+
+void TForm1::Button3Click(QObject*) {
+  Label3->SetCaption("   Burn A File");
+  Label3->SetVisible(true);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5, Button6,
+           Button9, Button7}) {
+    control->setVisible(false);
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6,
+                                                          UpDown1, Button11}) {
+    control->setVisible(true);
+  }
+}
+
+void TForm1::Button8Click(QObject*) { close(); }
+
+void TForm1::Button4Click(QObject*) {
+  if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+}
+
+void TForm1::Button5Click(QObject*) {
+  if (OpenDialog2->Execute()) Edit2->SetText(OpenDialog2->FileName);
+}
+
+void TForm1::Button10Click(QObject*) {
+  if (OpenDialog3->Execute()) Edit3->SetText(OpenDialog3->FileName);
+}
+
+void TForm1::Button6Click(QObject*) { runs_.EncryptRun(); }
+
+void TForm1::Button9Click(QObject*) { runs_.DecryptRun(); }
+
+void TForm1::Button7Click(QObject*) { runs_.Stop(); }
+
+void TForm1::Button11Click(QObject*) { kelvane::BurnRun(*this, state_); }
+
+namespace {
+
+// Holds a password box at nine characters that Windows-1252 can encode (the seeds are made of
+// their codes): each character over the limit or without a code is removed with a beep. Setting
+// the text runs the change handler again, so one removal happens per call.
+void HoldPasswordBox(TEdit* box) {
+  QList<uint> characters = box->Text().toUcs4();
+  qsizetype remove = -1;
+  for (qsizetype i = characters.size() - 1; i >= 0 && remove < 0; --i) {
+    if (!kelvane::Cp1252Code(static_cast<char32_t>(characters[i]))) remove = i;
+  }
+  if (remove < 0 && characters.size() > kPasswordLimit) remove = characters.size() - 1;
+  if (remove < 0) return;
+
+  vcl::MessageBeep();
+  const int cursor = box->cursorPosition();
+  characters.removeAt(remove);
+  const QString held = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                                         characters.size());
+  box->SetText(held);
+  box->setCursorPosition(std::min<int>(cursor, static_cast<int>(held.size())));
+}
+
+}  // namespace
+
+void TForm1::Edit4Change(QObject*) { HoldPasswordBox(Edit4); }
+
+void TForm1::Edit5Change(QObject*) { HoldPasswordBox(Edit5); }
+
+void TForm1::Help1Click(QObject*) { Form2->ShowAndRaise(); }
+
+void TForm1::About2Click(QObject*) { Form3->ShowAndRaise(); }
+
+QWidget* TForm1::ControlWidget(Control control) const {
+  switch (control) {
+    case Control::Edit1: return Edit1;
+    case Control::Edit2: return Edit2;
+    case Control::Edit3: return Edit3;
+    case Control::Edit4: return Edit4;
+    case Control::Edit5: return Edit5;
+    case Control::Edit6: return Edit6;
+    case Control::Button6: return Button6;
+    case Control::Button7: return Button7;
+    case Control::Button9: return Button9;
+    case Control::Button10: return Button10;
+  }
+  return nullptr;
+}
+
+std::string TForm1::Text(Control box) const {
+  const auto* edit = static_cast<const TEdit*>(ControlWidget(box));
+  return edit->Text().toStdString();
+}
+
+void TForm1::SetStatusText(std::string_view text) {
+  StatusBar1->SetSimpleText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm1::SetEnabled(Control control, bool enabled) {
+  ControlWidget(control)->setEnabled(enabled);
+}
+
+bool TForm1::IsVisible(Control control) const {
+  const QWidget* widget = ControlWidget(control);
+  return widget->isVisibleTo(widget->parentWidget());
+}
+
+void TForm1::ShowMessage(kelvane::MessageType type, std::string_view text) {
+  vcl::MessageDlg(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                  type == kelvane::MessageType::Error ? vcl::TMsgDlgType::mtError
+                                                      : vcl::TMsgDlgType::mtInformation);
+}

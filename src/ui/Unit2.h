@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/vcl/controls.h"
+#include "ui/vcl/forms.h"
+
+// The Help window: the help text in a read-only box and an "O.K." button that hides the window.
+class TForm2 : public vcl::TForm {
+ public:
+  TForm2();
+
+  vcl::TMemo* Memo1;
+  vcl::TButton* Button1;
+
+  void Button1Click(QObject* sender);
+};
+
+extern TForm2* Form2;

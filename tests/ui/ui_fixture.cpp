@@ -1,0 +1,77 @@
+#include "ui_fixture.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <algorithm>
+
+#include "ui/startup.h"
+
+namespace kelvane::testing {
+
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+  *out << "{" << static_cast<int>(message.type) << ", " << message.caption.toStdString() << ", "
+       << message.text.toStdString() << "}";
+}
+
+WindowsTest::WindowsTest() {
+  vcl::SetMessageHook([this](vcl::TMsgDlgType type, const QString& caption, const QString& text) {
+    messages.push_back({type, caption, text});
+  });
+  vcl::SetBeepHook([this] { ++beeps; });
+  vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<QString> {
+    dialogTitles.push_back(dialog.Title);
+    dialogStartFiles.push_back(dialog.FileName);
+    if (fileAnswers.empty()) {
+      ADD_FAILURE() << "a file dialog nobody answers: " << dialog.Title.toStdString();
+      return std::nullopt;
+    }
+    const bool confirmed = fileAnswers.front().has_value();
+    const QString answer = fileAnswers.front().value_or(QString());
+    fileAnswers.pop_front();
+    return confirmed ? std::optional<QString>(answer) : std::nullopt;
+  });
+  CreateForms(*vcl::Application());
+  Form1->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+}
+
+WindowsTest::~WindowsTest() {
+  DestroyForms();
+  vcl::SetMessageHook(nullptr);
+  vcl::SetBeepHook(nullptr);
+  vcl::SetFileDialogHook(nullptr);
+}
+
+void WindowsTest::Click(QWidget* button) {
+  ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowsTest::Type(QWidget* box, const QString& text) {
+  box->setFocus();
+  for (const char32_t character : text.toUcs4()) {
+    const QString typed = QString::fromUcs4(&character, 1);
+    if (character < 0x80) {
+      QTest::keyClicks(box, typed);
+    } else {
+      // QTest types ASCII only; a key event carrying the text is what an input method sends.
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+      QApplication::sendEvent(box, &press);
+      QApplication::sendEvent(box, &release);
+    }
+  }
+}
+
+std::vector<std::string> WindowsTest::VisibleWorkArea() const {
+  std::vector<std::string> names;
+  for (QObject* child : Form1->Client()->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget == nullptr || widget == Form1->Panel1 || widget == Form1->StatusBar1) continue;
+    if (widget->isVisibleTo(Form1->Client())) names.push_back(widget->objectName().toStdString());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace kelvane::testing
