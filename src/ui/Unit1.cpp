@@ -1,7 +1,5 @@
 #include "ui/Unit1.h"
 
-#include <QIcon>
-
 #include "burn/burner.h"
 #include "platform/cp1252.h"
 #include "ui/Unit2.h"
@@ -28,7 +26,6 @@ vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(QObject*)) {
 
 TForm1::TForm1() : TForm("Form1") {
   SetCaption("Kelvane");
-  setWindowIcon(QIcon(":/kelvane-32.png"));
   CreateComponents();
   SetPosition(156, 157);
   SetClientSize(551, 253);

@@ -1,5 +1,7 @@
 #include "ui/startup.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 #include "ui/Unit1.h"
@@ -10,6 +12,7 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 
 void CreateForms(vcl::TApplication& application) {
   InitResources();
+  QApplication::setWindowIcon(QIcon(":/kelvane-32.png"));
   application.CreateForm(Form1);
   application.CreateForm(Form2);
   application.CreateForm(Form3);

@@ -274,6 +274,21 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   EXPECT_TRUE(std::filesystem::exists(dir / "plain.bin"));
 }
 
+TEST_F(WindowsTest, TabVisitsTheControlsInTheirOrder) {
+  const std::vector<std::string> expected = {
+      "Edit1",   "Button4", "Edit2",   "Button5", "Edit4",    "Edit5",  "Button6", "Button7",
+      "Button1", "Button2", "Button3", "Button8", "Button9",  "Edit3",  "Button10", "Edit6",
+      "UpDown1", "Button11"};
+  std::vector<std::string> chain;
+  QWidget* widget = Form1->Edit1;
+  do {
+    const std::string name = widget->objectName().toStdString();
+    if (std::find(expected.begin(), expected.end(), name) != expected.end()) chain.push_back(name);
+    widget = widget->nextInFocusChain();
+  } while (widget != Form1->Edit1 && chain.size() < expected.size());
+  EXPECT_EQ(chain, expected);
+}
+
 TEST_F(WindowsTest, EveryControlHasAnAccessibleNameAndLabelsLeadToTheirBoxes) {
   for (QWidget* widget : Form1->findChildren<QWidget*>()) {
     if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPushButton*>(widget)) {
