@@ -78,3 +78,28 @@ TEST(RandomSource, XorKeystreamDrawsOncePerByte) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The lane-parallel keystream must give the bytes, and leave the state, of one draw at a time.
+TEST(RandomSource, FastKeystreamEqualsDrawingOneByteAtATime) {
+  const std::int32_t seeds[] = {0, 1, 979899, 255255255, -1, -2147483647 - 1, -123456789};
+  const std::vector<std::uint8_t> data = testing::PatternBytes(5000);
+  for (const std::int32_t seed : seeds) {
+    for (std::size_t length = 0; length <= 5000; ++length) {
+      TRandomSource fast, slow;
+      fast.SetSeed(seed);
+      slow.SetSeed(seed);
+      std::vector<std::uint8_t> fastBytes(data.begin(), data.begin() + length);
+      std::vector<std::uint8_t> slowBytes = fastBytes;
+      XorKeystream(fast, fastBytes.data(), length);
+      for (auto& byte : slowBytes) byte ^= static_cast<std::uint8_t>(slow.NextBelow(256));
+      ASSERT_EQ(fastBytes, slowBytes) << "seed " << seed << ", length " << length;
+      ASSERT_EQ(fast.State(), slow.State()) << "seed " << seed << ", length " << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
