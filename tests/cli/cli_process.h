@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::testing {
+
+struct CliResult {
+  std::string out;
+  std::string err;
+  int exitCode = -1;  // -1 when a signal ended it
+  int signal = 0;
+};
+
+// The built kelvane-cli, run in the current directory in a session of its own: it has no
+// controlling terminal unless it gets the test's pseudo-terminal, so a terminal the tests were
+// started from is never asked. Standard input is the given text, or /dev/null.
+class CliProcess {
+ public:
+  struct Options {
+    std::optional<std::string> input = std::nullopt;
+    bool terminal = false;
+    bool stderrOnTerminal = false;  // with terminal
+  };
+
+  CliProcess(const std::vector<std::string>& args, const Options& options);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  // Reads the terminal until what it has shown ends with `text`; false if that never comes.
+  bool WaitForTerminal(std::string_view text);
+  // What the terminal has shown so far, without carriage returns (it adds them to line ends).
+  std::string TerminalShown() const;
+  // All it has shown.
+  const std::string& TerminalBytes() const { return shown_; }
+  void Type(std::string_view keys);
+  termios TerminalSettings() const;
+  bool Running() const;
+  void Signal(int signal);
+  // Waits for the end, with all it wrote.
+  CliResult Finish();
+
+ private:
+  void ReadTerminal(int timeoutMs);
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  int master_ = -1;
+  int slave_ = -1;  // kept open, so the terminal's settings can be read after the end
+  std::string shown_;
+};
+
+CliResult RunCli(const std::vector<std::string>& args,
+                 std::optional<std::string> input = std::nullopt);
+
+}  // namespace kelvane::testing

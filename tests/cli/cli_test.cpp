@@ -1,0 +1,380 @@
+// kelvane-cli as a user runs it: the built program on real files, through pipes and a
+// pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "burn/burner.h"
+#include "cipher/cipher_runs.h"
+#include "cipher/keystream_reference.h"
+#include "cli/cli_process.h"
+#include "support/test_support.h"
+
+namespace kelvane {
+namespace {
+
+using testing::CliProcess;
+using testing::CliResult;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+
+const std::string kUsageHint = "Try 'kelvane-cli --help' for more information.\n";
+
+std::string Line(const char* text) { return std::string(text) + "\n"; }
+
+// What a message or exit status looked like, for failure messages.
+std::string Describe(const CliResult& r) {
+  return "exit " + std::to_string(r.exitCode) + ", signal " + std::to_string(r.signal) +
+         "\nstdout: " + r.out + "\nstderr: " + r.err;
+}
+
+Bytes XorWithSeeds(Bytes bytes, const std::vector<std::int32_t>& seeds) {
+  for (const std::int32_t seed : seeds) bytes = testing::XorWith(std::move(bytes), seed);
+  return bytes;
+}
+
+// Files the run made on the way and must not leave: its working copy and half-made copies.
+std::vector<std::string> LeftoverFiles() {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name == WorkingFileName || name.starts_with(".kelvane-")) found.push_back(name);
+  }
+  return found;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+};
+
+// The writing end of the named pipe `name`, once `cli` has opened it to read: the run does so
+// when it copies its input, after its checks. Until the pipe is closed, the run waits.
+int OpenFeed(const std::string& name, const CliProcess& cli) {
+  int feed = -1;
+  while ((feed = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+         cli.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (feed >= 0) ::fcntl(feed, F_SETFL, 0);
+  return feed;
+}
+
+// Writes it all, unless the reader has gone: the caller's checks tell then.
+void Feed(int feed, const Bytes& bytes) {
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  (void)!::write(feed, bytes.data(), bytes.size());
+  std::signal(SIGPIPE, previous);
+  ::close(feed);
+}
+
+TEST_F(CliTest, EncryptWritesTheReferenceFormatAndDecryptRestoresTheInput) {
+  const Bytes plain = testing::PatternBytes(5000);  // more than two of the passes' blocks
+  WriteBytes("plain", plain);
+  // The seeds written out by hand from the characters' Windows-1252 codes.
+  const struct {
+    std::string stdinText;
+    std::vector<std::int32_t> seeds;
+  } cases[] = {
+      {"abc\n", {979899}},
+      {"abc\r\n", {979899}},
+      {"abc", {979899}},  // the input ends without a line end
+      {"abcdef\nthe rest of the input is not read\n", {979899, 100101102}},
+      {"abcdefghi\n", {979899, 100101102, 103104105}},
+      {"\xC3\xA9\xE2\x82\xAC" "x\n", {233128120}},  // é € x: 233 128 120
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stdinText);
+    CliResult r = RunCli({"encrypt", "--password-stdin", "plain", "sealed"}, c.stdinText);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, "File successfully Encrypted\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes("sealed"), XorWithSeeds(plain, c.seeds));
+
+    r = RunCli({"decrypt", "--password-stdin", "sealed", "opened"}, c.stdinText);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, "File successfully decrypted\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes("opened"), plain);
+    EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CliTest, WrongPasswordDecryptsToOtherBytesWithoutError) {
+  const Bytes plain = testing::PatternBytes(3000);
+  WriteBytes("sealed", testing::XorWith(plain, 979899));
+  const CliResult r = RunCli({"decrypt", "--password-stdin", "sealed", "opened"}, "abd\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out, "File successfully decrypted\n");
+  const Bytes opened = ReadBytes("opened");
+  EXPECT_EQ(opened.size(), plain.size());
+  EXPECT_NE(opened, plain);
+  // "abd" is 97 98 100: seed 9798100.
+  EXPECT_EQ(opened, testing::XorWith(testing::XorWith(plain, 979899), 9798100));
+}
+
+TEST_F(CliTest, NamesAfterDoubleDashMayBeginWithADash) {
+  const Bytes plain = testing::PatternBytes(100);
+  WriteBytes("-plain", plain);
+  CliResult r = RunCli({"encrypt", "--password-stdin", "--", "-plain", "-sealed"}, "abc\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(ReadBytes("-sealed"), testing::XorWith(plain, 979899));
+
+  r = RunCli({"burn", "--rounds", "0", "--", "-plain"});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out, "File successfully burned.\n");
+  EXPECT_FALSE(std::filesystem::exists("-plain"));
+}
+
+TEST_F(CliTest, BurnOverwritesAndDeletesWithTheRoundsAsGiven) {
+  for (const Args& args : {Args{"burn", "victim"}, Args{"burn", "--rounds", "2", "victim"},
+                           Args{"burn", "--rounds=$3", "victim"}, Args{"burn", "--rounds", " 0", "victim"}}) {
+    SCOPED_TRACE(args[1]);
+    WriteBytes("victim", testing::PatternBytes(1000));
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, "File successfully burned.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists("victim"));
+  }
+}
+
+TEST_F(CliTest, VerboseShowsEachStatusTextOnceOnStandardError) {
+  WriteBytes("plain", testing::PatternBytes(100));
+  WriteBytes("victim", testing::PatternBytes(100));
+  const struct {
+    Args args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--verbose", "encrypt", "--password-stdin", "plain", "sealed"},
+       "File successfully Encrypted\n",
+       "Encrypting file...\nCleaning up Files...\nDone\n"},
+      {{"decrypt", "--password-stdin", "sealed", "opened", "--verbose"},
+       "File successfully decrypted\n",
+       "Decrypting file...\nCleaning up Files...\nDone\n"},
+      {{"burn", "--verbose", "victim"}, "File successfully burned.\n", "Burning File...\nDone\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = RunCli(c.args, "abc\n");
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
+  const Bytes plain = testing::PatternBytes(300);
+  const Bytes victim = testing::PatternBytes(200, 1);
+  const std::string usage = "kelvane-cli: ";
+  const struct {
+    Args args;
+    std::string stdinText;
+    std::string err;
+    int exitCode;
+  } cases[] = {
+      // The runs' own error boxes and the default error box.
+      {{"encrypt", "--password-stdin", "missing", "sealed"}, "abc\n", "File not found.\n", 1},
+      {{"decrypt", "--password-stdin", "plain", "no-folder/opened"}, "abc\n",
+       "Invalid filename.\n", 1},
+      {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", Line(text::NoFiles), 1},
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", Line(text::NoPassword), 1},
+      {{"decrypt", "--password-stdin", "plain", "sealed"}, "", Line(text::NoPassword), 1},
+      {{"burn", "--rounds", "abc", "victim"}, "", "'abc' is not a valid integer value.\n", 1},
+      {{"burn", "--rounds=", "victim"}, "", "'' is not a valid integer value.\n", 1},
+      {{"burn", "--rounds", "-1", "victim"}, "", Line(text::NegativeRounds), 1},
+      {{"burn", "missing"}, "", "File not found.\n", 1},
+      {{"burn", ""}, "", Line(text::NoFileToBurn), 1},
+      // Passwords the window would take otherwise, or not at all.
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, "abcdefghij\n",
+       usage + "the password can hold at most nine characters, not 10\n", 2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, "a\xE4\xB8\xAD\n",
+       usage + "the password holds '\xE4\xB8\xAD' (U+4E2D), which has no Windows-1252 code\n", 2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, std::string("a\0b\n", 4),
+       usage + "the password holds U+0000, which has no Windows-1252 code\n", 2},
+      {{"decrypt", "--password-stdin", "plain", "sealed"}, "caf\xE9\n",
+       usage + "the password is not valid UTF-8\n", 2},
+      {{"encrypt", "plain", "sealed"}, "abc\n",
+       usage + "no terminal to ask for the password on; give it with --password-stdin\n", 2},
+      // Usage errors.
+      {{}, "", usage + "missing command\n" + kUsageHint, 2},
+      {{"shred", "victim"}, "", usage + "unknown command 'shred'\n" + kUsageHint, 2},
+      {{"encrypt", "plain"}, "", usage + "encrypt needs INPUT and OUTPUT\n" + kUsageHint, 2},
+      {{"burn"}, "", usage + "burn needs FILE\n" + kUsageHint, 2},
+      {{"burn", "victim", "plain"}, "", usage + "extra operand 'plain'\n" + kUsageHint, 2},
+      {{"burn", "victim", "--rounds"}, "",
+       usage + "option '--rounds' needs a value\n" + kUsageHint, 2},
+      {{"encrypt", "--rounds", "3", "plain", "sealed"}, "abc\n",
+       usage + "option '--rounds' is only for burn\n" + kUsageHint, 2},
+      {{"burn", "--password-stdin", "victim"}, "abc\n",
+       usage + "option '--password-stdin' is only for encrypt and decrypt\n" + kUsageHint, 2},
+      {{"encrypt", "--password", "abc", "plain", "sealed"}, "",
+       usage + "unknown option '--password'\n" + kUsageHint, 2},
+      {{"burn", "-f", "victim"}, "", usage + "unknown option '-f'\n" + kUsageHint, 2},
+      {{"--verbose=yes", "burn", "victim"}, "",
+       usage + "option '--verbose' takes no value\n" + kUsageHint, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.stdinText));
+    WriteBytes("plain", plain);
+    WriteBytes("victim", victim);
+    const CliResult r = RunCli(c.args, c.stdinText);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadBytes("plain"), plain);
+    EXPECT_EQ(ReadBytes("victim"), victim);
+    EXPECT_FALSE(std::filesystem::exists("sealed"));
+    EXPECT_FALSE(std::filesystem::exists("opened"));
+    EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  const std::string version = "kelvane-cli " KELVANE_VERSION "\n";
+  const struct {
+    Args args;
+    std::string start;
+  } cases[] = {
+      {{"--help"}, "Usage: kelvane-cli encrypt "},
+      {{"burn", "victim", "-h"}, "Usage: kelvane-cli encrypt "},
+      {{"--version"}, version},
+      {{"encrypt", "--version", "--bogus"}, version},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(r.out.starts_with(c.start)) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(RunCli({"--version"}).out, version);
+}
+
+// The working copy holds the plain data: a run stopped by a signal must still wipe and delete it,
+// and end by that signal.
+TEST_F(CliTest, SignalDuringARunStopsItAndRemovesTheWorkingCopy) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove("feed");
+    ASSERT_EQ(::mkfifo("feed", 0600), 0);
+    CliProcess cli({"encrypt", "--password-stdin", "feed", "sealed"}, {.input = "abc\n"});
+    // From the copy on, the run has the signals.
+    const int feed = OpenFeed("feed", cli);
+    ASSERT_GE(feed, 0) << Describe(cli.Finish());
+    cli.Signal(signal);
+    const Bytes plain = testing::PatternBytes(200000);
+    Feed(feed, plain);
+
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.signal, signal) << Describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_LT(std::filesystem::file_size("sealed"), plain.size());  // cut short
+    EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedAtTheEnd) {
+  for (const bool onTerminal : {true, false}) {
+    SCOPED_TRACE(onTerminal ? "stderr on a terminal" : "stderr to a pipe");
+    std::filesystem::remove("feed");
+    ASSERT_EQ(::mkfifo("feed", 0600), 0);
+    CliProcess cli({"encrypt", "--password-stdin", "feed", "sealed"},
+                   {.input = "abc\n", .terminal = onTerminal, .stderrOnTerminal = onTerminal});
+    const int feed = OpenFeed("feed", cli);
+    ASSERT_GE(feed, 0) << Describe(cli.Finish());
+    // The line shows once a run has lasted a second: the input is held back longer than that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Feed(feed, testing::PatternBytes(4 << 20));
+
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, "File successfully Encrypted\n");
+    if (onTerminal) {
+      const std::string& shown = cli.TerminalBytes();
+      EXPECT_TRUE(shown.starts_with("\rEncrypting file... ")) << shown;
+      EXPECT_NE(shown.find("100%\x1b[K"), std::string::npos) << shown;
+      EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;  // erased
+      EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST_F(CliTest, TerminalAsksTwiceWithoutEcho) {
+  const Bytes plain = testing::PatternBytes(3000);
+  const std::string usage = "kelvane-cli: ";
+  const struct {
+    std::vector<std::string> typed;
+    std::string shown;
+    std::string out;
+    std::string err;
+    int exitCode;
+  } cases[] = {
+      {{"\xC3\xA9\xE2\x82\xAC" "x", "\xC3\xA9\xE2\x82\xAC" "x"},
+       "Password: \nVerify Password: \n", "File successfully Encrypted\n", "", 0},
+      {{"abc", "abd"}, "Password: \nVerify Password: \n", "", Line(text::PasswordsDiffer), 1},
+      {{"", ""}, "Password: \nVerify Password: \n", "", Line(text::NoPassword), 1},
+      // Refused at once, before asking again.
+      {{"abcdefghij"}, "Password: \n", "",
+       usage + "the password can hold at most nine characters, not 10\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed[0]);
+    std::filesystem::remove("sealed");
+    WriteBytes("plain", plain);
+    CliProcess cli({"encrypt", "plain", "sealed"}, {.terminal = true});
+    const char* prompts[] = {"Password: ", "Verify Password: "};
+    for (std::size_t i = 0; i < c.typed.size(); ++i) {
+      ASSERT_TRUE(cli.WaitForTerminal(prompts[i])) << cli.TerminalShown();
+      EXPECT_EQ(cli.TerminalSettings().c_lflag & ECHO, 0u);
+      cli.Type(c.typed[i] + "\n");
+    }
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    // Nothing typed was shown; the prompts go to the terminal only.
+    EXPECT_EQ(cli.TerminalShown(), c.shown);
+    EXPECT_NE(cli.TerminalSettings().c_lflag & ECHO, 0u);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadBytes("sealed"), testing::XorWith(plain, 233128120));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists("sealed"));
+    }
+  }
+}
+
+TEST_F(CliTest, CtrlCAtThePromptRestoresTheTerminal) {
+  WriteBytes("plain", testing::PatternBytes(10));
+  for (const char* before : {"Password: ", "Verify Password: "}) {
+    SCOPED_TRACE(before);
+    CliProcess cli({"decrypt", "plain", "opened"}, {.terminal = true});
+    ASSERT_TRUE(cli.WaitForTerminal("Password: ")) << cli.TerminalShown();
+    if (std::string_view(before) != "Password: ") {
+      cli.Type("abc\n");
+      ASSERT_TRUE(cli.WaitForTerminal(before)) << cli.TerminalShown();
+    }
+    cli.Type("ab\x03");  // the terminal's interrupt key
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.signal, SIGINT) << Describe(r);
+    EXPECT_NE(cli.TerminalSettings().c_lflag & ECHO, 0u);
+    EXPECT_FALSE(std::filesystem::exists("opened"));
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
