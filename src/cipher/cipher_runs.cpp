@@ -49,6 +49,8 @@ void CipherRuns::Run(Direction direction) {
   std::string password;
   if (!CheckInputs(password)) return;
 
+  // Writing into a pipe could hang the run, and into a device would report a success.
+  RequireRegularIfExists(window_.Text(Control::Edit2));
   // A Stop clicked while no run was going must not cut this one short.
   state_.StopRequested = 0;
   state_.InputPath = window_.Text(Control::Edit1);

@@ -19,13 +19,26 @@ void CheckFault(FileOp op, const std::string& path) {
   if (const int err = InjectedFault(op, path)) ThrowIoError(err, path);
 }
 
+// Opens without waiting (a pipe with no writer would block), then refuses whatever is not a
+// regular file before a byte is read or written.
 int OpenOrThrow(const std::string& path, int flags, FileOp op) {
   CheckFault(op, path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowIoError(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowIoError(err, path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotRegularFileError(path);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -143,9 +156,7 @@ void File::Close() {
 }
 
 void ReplaceWithCopy(const std::string& from, const std::string& to) {
-  CheckFault(FileOp::Copy, from);
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) ThrowIoError(errno, from);
+  const int in = OpenOrThrow(from, O_RDONLY, FileOp::Copy);
 
   std::filesystem::path folder = std::filesystem::path(to).parent_path();
   std::string pattern = (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
@@ -169,6 +180,13 @@ void ReplaceWithCopy(const std::string& from, const std::string& to) {
 bool DeleteFile(const std::string& path) {
   if (InjectedFault(FileOp::Delete, path) != 0) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+void RequireRegularIfExists(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    throw NotRegularFileError(path);
+  }
 }
 
 void RemoveIfExists(const std::string& path) {

@@ -49,6 +49,10 @@ void ReplaceWithCopy(const std::string& from, const std::string& to);
 // Deletes `path`; reports failure by its result only, as the runs expect.
 bool DeleteFile(const std::string& path);
 
+// Throws NotRegularFileError when `path` names a pipe, a device or a socket; a folder is left to
+// fail when it is opened, as "File access denied".
+void RequireRegularIfExists(const std::string& path);
+
 // Deletes `path` if it exists; any other failure throws.
 void RemoveIfExists(const std::string& path);
 

@@ -28,6 +28,14 @@ class ConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Only regular files are encrypted, decrypted or burned: a pipe could hang a run, and a device
+// or a folder is no file to overwrite.
+class NotRegularFileError : public std::runtime_error {
+ public:
+  explicit NotRegularFileError(const std::string& path)
+      : std::runtime_error("'" + path + "' is not a regular file") {}
+};
+
 // Windows error codes that matter to the messages.
 namespace win {
 inline constexpr int FileNotFound = 2;

@@ -1,6 +1,7 @@
 #include "burn/burner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -209,6 +210,23 @@ TEST_F(BurnTest, ProgressCountsEveryRoundsBytes) {
   EXPECT_EQ(Burn("victim", "1"), "");
   EXPECT_EQ(lastTotal, 2u * 200175u);
   EXPECT_EQ(lastDone, lastTotal);
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST_F(BurnTest, OnlyARegularFileIsBurned) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  for (const char* path : {"pipe", "/dev/null"}) {
+    window.calls.clear();
+    EXPECT_EQ(Burn(path, "0"), std::string("'") + path + "' is not a regular file");
+    EXPECT_EQ(window.calls, Lines{"status: Burning File..."});
+  }
+  EXPECT_TRUE(std::filesystem::exists("pipe"));
+  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
 }
 
 }  // namespace

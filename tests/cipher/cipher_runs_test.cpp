@@ -384,3 +384,32 @@ TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPass) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  WriteBytes("in", testing::PatternBytes(100));
+  const struct {
+    const char* input;
+    const char* output;
+    const char* message;
+  } cases[] = {
+      {"pipe", "out", "'pipe' is not a regular file"},
+      {"/dev/zero", "out", "'/dev/zero' is not a regular file"},
+      {"in", "pipe", "'pipe' is not a regular file"},
+      {"in", "/dev/null", "'/dev/null' is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    window.calls.clear();
+    Fill(c.input, c.output, "abc");
+    EXPECT_EQ(Encrypt(), c.message);
+    EXPECT_TRUE(window.calls.empty()) << c.input << " " << c.output;
+    EXPECT_FALSE(WorkingFileExists());
+    EXPECT_FALSE(std::filesystem::exists("out"));
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

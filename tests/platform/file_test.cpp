@@ -172,3 +172,31 @@ TEST(SameFile, IdentifiesTheFileBehindItsNames) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A pipe with no writer would block an open for reading: it must be refused at once.
+TEST(File, OnlyRegularFilesAreOpened) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const std::string cases[] = {"pipe", "/dev/null", "/dev/zero"};
+  for (const std::string& path : cases) {
+    EXPECT_THROW(File::OpenExisting(path), NotRegularFileError) << path;
+    EXPECT_THROW(ReplaceWithCopy(path, "copy"), NotRegularFileError) << path;
+    EXPECT_THROW(RequireRegularIfExists(path), NotRegularFileError) << path;
+  }
+  EXPECT_THROW(File::CreateOrTruncate("pipe"), NotRegularFileError);
+  EXPECT_FALSE(std::filesystem::exists("copy"));
+  try {
+    File::OpenExisting("pipe");
+  } catch (const NotRegularFileError& error) {
+    EXPECT_STREQ(error.what(), "'pipe' is not a regular file");
+  }
+  WriteBytes("plain", {1});
+  EXPECT_NO_THROW(RequireRegularIfExists("plain"));
+  EXPECT_NO_THROW(RequireRegularIfExists("missing"));
+}
+
+}  // namespace
+}  // namespace kelvane
