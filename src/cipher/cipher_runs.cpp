@@ -41,6 +41,11 @@ bool CipherRuns::CheckInputs(std::string& password) {
   const std::optional<std::string> codes = Utf8ToCp1252(typed);
   if (!codes) return refuse(text::PasswordCharacters);
   if (codes->size() > MaxPasswordLength) return refuse(text::PasswordTooLong);
+  // The set-up replaces the working file: it must not be the user's input or output.
+  if (SameFile(window_.Text(Control::Edit1), WorkingFileName) ||
+      SameFile(window_.Text(Control::Edit2), WorkingFileName)) {
+    return refuse(text::WorkingFileNamed);
+  }
   password = *codes;
   return true;
 }

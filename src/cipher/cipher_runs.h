@@ -25,6 +25,9 @@ inline constexpr const char* PasswordTooLong =
     "Error: The password can hold at most nine characters";
 inline constexpr const char* PasswordCharacters =
     "Error: The password can hold only characters of the Windows-1252 character set";
+inline constexpr const char* WorkingFileNamed =
+    "Error: The temporary storage file encrypt.\xC3\xABnc cannot be the input or the output file; "
+    "move or rename it first";
 inline constexpr const char* Encrypting = "Encrypting file...";
 inline constexpr const char* Decrypting = "Decrypting file...";
 inline constexpr const char* CleaningUp = "Cleaning up Files...";

@@ -413,3 +413,26 @@ TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A copy kept from an interrupted run may be handed back as the input: the set-up must not
+// delete it, and a pass must not truncate what it reads.
+TEST_F(RunsTest, TheWorkingFileIsNeverTheInputOrTheOutput) {
+  const Bytes kept = testing::PatternBytes(3000);
+  WriteBytes("plain", kept);
+  for (const auto& [input, output] : {std::pair{WorkingFileName, std::string("out")},
+                                      std::pair{std::string("plain"), WorkingFileName},
+                                      std::pair{"./" + WorkingFileName, std::string("out")}}) {
+    WriteBytes(WorkingFileName, kept);
+    window.calls.clear();
+    Fill(input, output, "abc");
+    EXPECT_EQ(Encrypt(), "");
+    EXPECT_EQ(window.calls, Lines{std::string("error: ") + text::WorkingFileNamed});
+    EXPECT_EQ(ReadBytes(WorkingFileName), kept);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
