@@ -43,6 +43,19 @@ bool Drain(int fd, std::string& into) {
   return n > 0;
 }
 
+// Writes to `fd` until it would wait; returns how much.
+std::size_t Fill(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::string chunk(512, 'x');
+  std::size_t total = 0;
+  for (ssize_t n; (n = ::write(fd, chunk.data(), chunk.size())) > 0;) {
+    total += static_cast<std::size_t>(n);
+  }
+  ::fcntl(fd, F_SETFL, flags);  // the program shares this open file: it must wait, not fail
+  return total;
+}
+
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options) {
@@ -60,6 +73,10 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) Fail("openpty");
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  }
+  if (options.stderrFull) {
+    (options.stderrOnTerminal ? terminalFiller_ : errFiller_) =
+        Fill(options.stderrOnTerminal ? slave_ : err[1]);
   }
 
   pid_ = ::fork();
@@ -120,9 +137,13 @@ void CliProcess::ReadTerminal(int timeoutMs) {
   Drain(master_, shown_);
 }
 
+std::string CliProcess::TerminalBytes() const {
+  return shown_.substr(std::min(terminalFiller_, shown_.size()));
+}
+
 std::string CliProcess::TerminalShown() const {
   std::string text;
-  for (const char c : shown_) {
+  for (const char c : TerminalBytes()) {
     if (c != '\r') text.push_back(c);
   }
   return text;
@@ -175,6 +196,7 @@ CliResult CliProcess::Finish() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   if (master_ >= 0) ReadTerminal(0);
+  result.err.erase(0, errFiller_);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

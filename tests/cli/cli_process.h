@@ -26,6 +26,9 @@ class CliProcess {
     std::optional<std::string> input = std::nullopt;
     bool terminal = false;
     bool stderrOnTerminal = false;  // with terminal
+    // Standard error starts full: the program's first write to it waits until the test reads,
+    // in Finish(). The filling is left out of what Finish() and the terminal tell.
+    bool stderrFull = false;
   };
 
   CliProcess(const std::vector<std::string>& args, const Options& options);
@@ -38,7 +41,7 @@ class CliProcess {
   // What the terminal has shown so far, without carriage returns (it adds them to line ends).
   std::string TerminalShown() const;
   // All it has shown.
-  const std::string& TerminalBytes() const { return shown_; }
+  std::string TerminalBytes() const;
   void Type(std::string_view keys);
   termios TerminalSettings() const;
   bool Running() const;
@@ -50,6 +53,8 @@ class CliProcess {
   void ReadTerminal(int timeoutMs);
 
   pid_t pid_ = -1;
+  std::size_t errFiller_ = 0;
+  std::size_t terminalFiller_ = 0;
   int out_ = -1;
   int err_ = -1;
   int master_ = -1;

@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <termios.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -60,24 +57,14 @@ class CliTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
-// The writing end of the named pipe `name`, once `cli` has opened it to read: the run does so
-// when it copies its input, after its checks. Until the pipe is closed, the run waits.
-int OpenFeed(const std::string& name, const CliProcess& cli) {
-  int feed = -1;
-  while ((feed = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
-         cli.Running()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Whether the file `name` came into being while `cli` ran.
+bool WaitForFile(const std::string& name, const CliProcess& cli) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(name)) {
+    if (!cli.Running() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (feed >= 0) ::fcntl(feed, F_SETFL, 0);
-  return feed;
-}
-
-// Writes it all, unless the reader has gone: the caller's checks tell then.
-void Feed(int feed, const Bytes& bytes) {
-  const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  (void)!::write(feed, bytes.data(), bytes.size());
-  std::signal(SIGPIPE, previous);
-  ::close(feed);
+  return true;
 }
 
 TEST_F(CliTest, EncryptWritesTheReferenceFormatAndDecryptRestoresTheInput) {
@@ -265,51 +252,52 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // The working copy holds the plain data: a run stopped by a signal must still wipe and delete it,
 // and end by that signal.
 TEST_F(CliTest, SignalDuringARunStopsItAndRemovesTheWorkingCopy) {
+  const Bytes plain = testing::PatternBytes(100000);
+  WriteBytes("plain", plain);
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    std::filesystem::remove("feed");
-    ASSERT_EQ(::mkfifo("feed", 0600), 0);
-    CliProcess cli({"encrypt", "--password-stdin", "feed", "sealed"}, {.input = "abc\n"});
-    // From the copy on, the run has the signals.
-    const int feed = OpenFeed("feed", cli);
-    ASSERT_GE(feed, 0) << Describe(cli.Finish());
+    // With standard error full, the run waits at its first status text, its working copy made.
+    CliProcess cli({"encrypt", "--password-stdin", "--verbose", "plain", "sealed"},
+                   {.input = "abc\n", .stderrFull = true});
+    ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
     cli.Signal(signal);
-    const Bytes plain = testing::PatternBytes(200000);
-    Feed(feed, plain);
 
     const CliResult r = cli.Finish();
     EXPECT_EQ(r.signal, signal) << Describe(r);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Encrypting file...\n");
     EXPECT_LT(std::filesystem::file_size("sealed"), plain.size());  // cut short
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
   }
 }
 
-TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedAtTheEnd) {
+TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedBeforeOtherText) {
+  WriteBytes("plain", testing::PatternBytes(4 << 20));
   for (const bool onTerminal : {true, false}) {
     SCOPED_TRACE(onTerminal ? "stderr on a terminal" : "stderr to a pipe");
-    std::filesystem::remove("feed");
-    ASSERT_EQ(::mkfifo("feed", 0600), 0);
-    CliProcess cli({"encrypt", "--password-stdin", "feed", "sealed"},
-                   {.input = "abc\n", .terminal = onTerminal, .stderrOnTerminal = onTerminal});
-    const int feed = OpenFeed("feed", cli);
-    ASSERT_GE(feed, 0) << Describe(cli.Finish());
-    // The line shows once a run has lasted a second: the input is held back longer than that.
+    CliProcess cli({"encrypt", "--password-stdin", "--verbose", "plain", "sealed"},
+                   {.input = "abc\n",
+                    .terminal = onTerminal,
+                    .stderrOnTerminal = onTerminal,
+                    .stderrFull = true});
+    ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
+    // The line shows once a run has lasted a second; the run waits at its first status text
+    // until Finish() reads.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    Feed(feed, testing::PatternBytes(4 << 20));
 
     const CliResult r = cli.Finish();
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_EQ(r.out, "File successfully Encrypted\n");
     if (onTerminal) {
-      const std::string& shown = cli.TerminalBytes();
-      EXPECT_TRUE(shown.starts_with("\rEncrypting file... ")) << shown;
-      EXPECT_NE(shown.find("100%\x1b[K"), std::string::npos) << shown;
-      EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;  // erased
-      EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+      // The status texts on lines of their own; between them the progress line, erased before
+      // the next text.
+      const std::string shown = cli.TerminalBytes();
+      EXPECT_TRUE(shown.starts_with("Encrypting file...\r\n\rEncrypting file... ")) << shown;
+      const std::size_t last = shown.rfind("%\x1b[K");
+      ASSERT_NE(last, std::string::npos) << shown;
+      EXPECT_EQ(shown.substr(last), "%\x1b[K\r\x1b[KCleaning up Files...\r\nDone\r\n");
     } else {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, "Encrypting file...\nCleaning up Files...\nDone\n");
     }
   }
 }
