@@ -76,9 +76,10 @@ void CipherRuns::Run(Direction direction) {
   std::error_code noSize;
   progressDone_ = 0;
   progressTotal_ = std::filesystem::file_size(state_.WorkingFileName, noSize) * seeds.size();
+  std::size_t passesDone = 0;
   const auto settleWorkingFile = [&] {
     if (outputIsInput) {
-      KeepWorkingFile();
+      KeepWorkingFile({seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(passesDone)});
     } else {
       DiscardWorkingFile();
     }
@@ -89,6 +90,7 @@ void CipherRuns::Run(Direction direction) {
         settleWorkingFile();  // the output is cut short: there is no success to report
         return;
       }
+      ++passesDone;
     }
   } catch (...) {
     settleWorkingFile();
@@ -125,7 +127,9 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   progressDone_ += passBytes;
   working.Close();
   output.Close();
-  ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
+  // A cut output over the working file would lose the rest of the data where the output
+  // replaces the input.
+  if (end == PassEnd::Complete) ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
   return end;
 }
 
@@ -166,11 +170,35 @@ void CipherRuns::DiscardWorkingFile() noexcept {
   DeleteFile(state_.WorkingFileName);
 }
 
-void CipherRuns::KeepWorkingFile() {
-  window_.ShowMessage(MessageType::Error,
-                      "Your data is kept in the temporary storage file: " +
-                          AbsolutePath(state_.WorkingFileName) +
-                          "\nMove it to a safe place before the next run, which replaces it.");
+// The output replaced the input, so the working file may hold the only whole copy of the data:
+// undo the passes it went through, so it holds the input as it was, and tell the user where it is.
+void CipherRuns::KeepWorkingFile(const std::vector<std::int32_t>& appliedSeeds) {
+  std::string message = "Your data is kept in the temporary storage file: " +
+                        AbsolutePath(state_.WorkingFileName) +
+                        "\nMove it to a safe place before the next run, which replaces it.";
+  try {
+    UndoPasses(appliedSeeds);
+  } catch (...) {
+    message += "\nIt could not be turned back into the data as it was before the run.";
+  }
+  window_.ShowMessage(MessageType::Error, message);
+}
+
+// XORing a pass's keystream again restores what the pass read.
+void CipherRuns::UndoPasses(const std::vector<std::int32_t>& appliedSeeds) {
+  for (const std::int32_t seed : appliedSeeds) {
+    File working = File::OpenExisting(state_.WorkingFileName);
+    RandomSource.SetSeed(seed);
+    for (;;) {
+      const std::int64_t position = working.Position();
+      const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
+      if (read == 0) break;
+      XorKeystream(RandomSource, state_.PassBuffer.data(), read);
+      working.Seek(position);
+      working.Write(state_.PassBuffer.data(), read);
+    }
+    working.Close();
+  }
 }
 
 }  // namespace kelvane

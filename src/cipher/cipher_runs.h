@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cipher/run_state.h"
 #include "platform/window_operations.h"
@@ -50,7 +51,8 @@ class CipherRuns {
   void Stop();        // the Stop button
 
   // XORs the working file with the keystream of `seed` into the output file, then copies the
-  // output back over the working file. Ends early, with the blocks done so far, on a stop request.
+  // output back over the working file. On a stop request it ends early with the blocks done so
+  // far in the output, and leaves the working file whole.
   PassEnd CipherPass(std::int32_t seed);
   // Wipes and deletes the working file, reports and restores the buttons.
   void FinishRun();
@@ -60,7 +62,8 @@ class CipherRuns {
   void Run(Direction direction);
   bool CheckInputs(std::string& password);
   void DiscardWorkingFile() noexcept;
-  void KeepWorkingFile();
+  void KeepWorkingFile(const std::vector<std::int32_t>& appliedSeeds);
+  void UndoPasses(const std::vector<std::int32_t>& appliedSeeds);
 
   WindowOperations& window_;
   RunState& state_;

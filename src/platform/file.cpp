@@ -140,6 +140,11 @@ std::int64_t File::Position() const {
   return pos;
 }
 
+void File::Seek(std::int64_t position) {
+  CheckFault(FileOp::Position, path_);
+  if (::lseek(fd_, position, SEEK_SET) < 0) ThrowIoError(errno, path_);
+}
+
 void File::Sync() {
   CheckFault(FileOp::Sync, path_);
   if (::fdatasync(fd_) != 0) ThrowIoError(errno, path_);

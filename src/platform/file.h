@@ -27,6 +27,7 @@ class File {
   void Write(const void* buffer, std::size_t count);
   std::int64_t Size() const;
   std::int64_t Position() const;
+  void Seek(std::int64_t position);
   // Pushes the file's data to the disk.
   void Sync();
   // A failed close loses data the system had accepted, so it throws.
