@@ -45,6 +45,8 @@ TEST(StrToInt, RefusedFormsNameTheWholeText) {
       EXPECT_EQ(error.what(), "'" + std::string(text) + "' is not a valid integer value");
     }
   }
+  // Found by fuzzing: a NUL is no space and no digit.
+  EXPECT_THROW(StrToInt(std::string("\0" "6", 2)), ConvertError);
 }
 
 }  // namespace
