@@ -436,3 +436,35 @@ TEST_F(RunsTest, TheWorkingFileIsNeverTheInputOrTheOutput) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+TEST_F(RunsTest, OddNamesWorkAndAFolderIsRefused) {
+  const Bytes plain = testing::PatternBytes(3000);
+  for (const std::string name : {"with space", "new\nline", "bad\xFF\xFE bytes", "-dash", "\xC3\xA9t\xC3\xA9"}) {
+    WriteBytes(name, plain);
+    Fill(name, name + ".sealed", "abc");
+    EXPECT_EQ(Encrypt(), "") << name;
+    Fill(name + ".sealed", name + ".opened", "abc");
+    EXPECT_EQ(Decrypt(), "") << name;
+    EXPECT_EQ(ReadBytes(name + ".opened"), plain) << name;
+  }
+
+  // A symbolic link as the output is written through, as any program opening it would.
+  WriteBytes("target", {1});
+  std::filesystem::create_symlink("target", "link");
+  Fill("with space", "link", "abc");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink("link"));
+  EXPECT_EQ(ReadBytes("target"), Encrypted(plain, "abc"));
+
+  std::filesystem::create_directory("folder");
+  window.calls.clear();
+  Fill("folder", "out", "abc");
+  EXPECT_EQ(Encrypt(), "'folder' is not a regular file");
+  EXPECT_TRUE(window.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelvane
