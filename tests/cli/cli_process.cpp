@@ -74,9 +74,11 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   }
-  if (options.stderrFull) {
-    (options.stderrOnTerminal ? terminalFiller_ : errFiller_) =
-        Fill(options.stderrOnTerminal ? slave_ : err[1]);
+  if (options.stderrHeld && options.stderrOnTerminal) {
+    if (::tcflow(slave_, TCOOFF) != 0) Fail("tcflow");
+    terminalStopped_ = true;
+  } else if (options.stderrHeld) {
+    errFiller_ = Fill(err[1]);
   }
 
   pid_ = ::fork();
@@ -131,19 +133,17 @@ CliProcess::~CliProcess() {
   }
 }
 
-void CliProcess::ReadTerminal(int timeoutMs) {
+bool CliProcess::ReadTerminal(int timeoutMs) {
   pollfd poller{master_, POLLIN, 0};
-  if (::poll(&poller, 1, timeoutMs) <= 0) return;
+  if (::poll(&poller, 1, timeoutMs) <= 0) return false;
+  const std::size_t before = shown_.size();
   Drain(master_, shown_);
-}
-
-std::string CliProcess::TerminalBytes() const {
-  return shown_.substr(std::min(terminalFiller_, shown_.size()));
+  return shown_.size() > before;
 }
 
 std::string CliProcess::TerminalShown() const {
   std::string text;
-  for (const char c : TerminalBytes()) {
+  for (const char c : shown_) {
     if (c != '\r') text.push_back(c);
   }
   return text;
@@ -179,6 +179,7 @@ bool CliProcess::Running() const {
 void CliProcess::Signal(int signal) { ::kill(pid_, signal); }
 
 CliResult CliProcess::Finish() {
+  if (terminalStopped_) ::tcflow(slave_, TCOON);
   CliResult result;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   bool outOpen = true, errOpen = err_ >= 0;
@@ -195,7 +196,10 @@ CliResult CliProcess::Finish() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
-  if (master_ >= 0) ReadTerminal(0);
+  if (master_ >= 0) {
+    while (ReadTerminal(0)) {
+    }
+  }
   result.err.erase(0, errFiller_);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -26,9 +26,10 @@ class CliProcess {
     std::optional<std::string> input = std::nullopt;
     bool terminal = false;
     bool stderrOnTerminal = false;  // with terminal
-    // Standard error starts full: the program's first write to it waits until the test reads,
-    // in Finish(). The filling is left out of what Finish() and the terminal tell.
-    bool stderrFull = false;
+    // The program's first write to standard error waits until Finish(): a pipe starts full
+    // (the filling is left out of what Finish() tells), a terminal starts with its output
+    // stopped, as by Ctrl-S.
+    bool stderrHeld = false;
   };
 
   CliProcess(const std::vector<std::string>& args, const Options& options);
@@ -41,7 +42,7 @@ class CliProcess {
   // What the terminal has shown so far, without carriage returns (it adds them to line ends).
   std::string TerminalShown() const;
   // All it has shown.
-  std::string TerminalBytes() const;
+  const std::string& TerminalBytes() const { return shown_; }
   void Type(std::string_view keys);
   termios TerminalSettings() const;
   bool Running() const;
@@ -50,11 +51,12 @@ class CliProcess {
   CliResult Finish();
 
  private:
-  void ReadTerminal(int timeoutMs);
+  // Whether it read anything.
+  bool ReadTerminal(int timeoutMs);
 
   pid_t pid_ = -1;
   std::size_t errFiller_ = 0;
-  std::size_t terminalFiller_ = 0;
+  bool terminalStopped_ = false;
   int out_ = -1;
   int err_ = -1;
   int master_ = -1;

@@ -256,9 +256,9 @@ TEST_F(CliTest, SignalDuringARunStopsItAndRemovesTheWorkingCopy) {
   WriteBytes("plain", plain);
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    // With standard error full, the run waits at its first status text, its working copy made.
+    // With standard error held, the run waits at its first status text, its working copy made.
     CliProcess cli({"encrypt", "--password-stdin", "--verbose", "plain", "sealed"},
-                   {.input = "abc\n", .stderrFull = true});
+                   {.input = "abc\n", .stderrHeld = true});
     ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
     cli.Signal(signal);
 
@@ -279,7 +279,7 @@ TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedBeforeOtherText) {
                    {.input = "abc\n",
                     .terminal = onTerminal,
                     .stderrOnTerminal = onTerminal,
-                    .stderrFull = true});
+                    .stderrHeld = true});
     ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
     // The line shows once a run has lasted a second; the run waits at its first status text
     // until Finish() reads.
