@@ -140,6 +140,8 @@ std::string ReadLine(int fd) {
 }
 
 std::optional<std::string> PasswordProblem(std::string_view password) {
+  // Cut when read: its end is lost, and with it the count.
+  if (password.size() > kMaxLine) return "the password can hold at most nine characters";
   if (const std::optional<std::string> codes = Utf8ToCp1252(password)) {
     if (codes->size() <= MaxPasswordLength) return std::nullopt;
     return "the password can hold at most nine characters, not " + std::to_string(codes->size());

@@ -176,6 +176,8 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
       {{"encrypt", "--password-stdin", "missing", "sealed"}, "abc\n", "File not found.\n", 1},
       {{"decrypt", "--password-stdin", "plain", "no-folder/opened"}, "abc\n",
        "Invalid filename.\n", 1},
+      {{"encrypt", "--password-stdin", "/dev/null", "sealed"}, "abc\n",
+       "'/dev/null' is not a regular file.\n", 1},
       {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", Line(text::NoFiles), 1},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", Line(text::NoPassword), 1},
       {{"decrypt", "--password-stdin", "plain", "sealed"}, "", Line(text::NoPassword), 1},
@@ -187,6 +189,8 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
       // Passwords the window would take otherwise, or not at all.
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "abcdefghij\n",
        usage + "the password can hold at most nine characters, not 10\n", 2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, std::string(5000, '\xE9') + "\n",
+       usage + "the password can hold at most nine characters\n", 2},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "a\xE4\xB8\xAD\n",
        usage + "the password holds '\xE4\xB8\xAD' (U+4E2D), which has no Windows-1252 code\n", 2},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, std::string("a\0b\n", 4),
