@@ -11,6 +11,7 @@
 namespace kelvane {
 namespace {
 
+using testing::ErrorOf;
 using testing::ReadBytes;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
@@ -19,15 +20,6 @@ using Lines = std::vector<std::string>;
 // 01:02:03.004 UTC: the burn's seed is 3723004.
 constexpr TimeOfDay kClock{1, 2, 3, 4};
 constexpr std::int32_t kClockSeed = 3723004;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 Bytes Repeated(const Bytes& block, std::size_t times) {
   Bytes out;

@@ -16,20 +16,11 @@
 namespace kelvane {
 namespace {
 
+using testing::ErrorOf;
 using testing::ReadBytes;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
-
-// The error an action ends with, or "" when it ends normally.
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 Bytes Encrypted(Bytes plain, const std::string& utf8Password) {
   for (const std::int32_t seed : PasswordSeeds(*Utf8ToCp1252(utf8Password))) {

@@ -91,6 +91,15 @@ int OpenDescriptorCount() {
   return count - 1;  // the descriptor of the listing itself
 }
 
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
 const char* ControlName(Control control) {
   switch (control) {
     case Control::Edit1: return "Edit1";

@@ -77,6 +77,9 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);
 int OpenDescriptorCount();
 
+// The message of the error an action ends with, or "" when it ends normally.
+std::string ErrorOf(const std::function<void()>& action);
+
 // Records every call as a line ("status: Done", "disable: Button6", "error: ...") and answers
 // the edit boxes from `texts`.
 class RecordingWindow : public WindowOperations {
