@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cipher/random_source.h"
 
@@ -43,7 +43,8 @@ BENCHMARK(BM_KeystreamLanes);
 // Both forms must give the same bytes, or the comparison means nothing.
 bool SameOutput() {
   Block fast{}, slow{};
-  for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = slow[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < fast.size(); ++i)
+    fast[i] = slow[i] = static_cast<std::uint8_t>(i * 7);
   kelvane::TRandomSource a, b;
   a.SetSeed(-12345);
   b.SetSeed(-12345);

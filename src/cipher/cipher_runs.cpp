@@ -129,7 +129,8 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   output.Close();
   // A cut output over the working file would lose the rest of the data where the output
   // replaces the input.
-  if (end == PassEnd::Complete) ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
+  if (end == PassEnd::Complete)
+    ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
   return end;
 }
 
@@ -173,9 +174,9 @@ void CipherRuns::DiscardWorkingFile() noexcept {
 // The output replaced the input, so the working file may hold the only whole copy of the data:
 // undo the passes it went through, so it holds the input as it was, and tell the user where it is.
 void CipherRuns::KeepWorkingFile(const std::vector<std::int32_t>& appliedSeeds) {
-  std::string message = "Your data is kept in the temporary storage file: " +
-                        AbsolutePath(state_.WorkingFileName) +
-                        "\nMove it to a safe place before the next run, which replaces it.";
+  std::string message =
+      "Your data is kept in the temporary storage file: " + AbsolutePath(state_.WorkingFileName) +
+      "\nMove it to a safe place before the next run, which replaces it.";
   try {
     UndoPasses(appliedSeeds);
   } catch (...) {

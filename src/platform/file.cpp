@@ -164,7 +164,8 @@ void ReplaceWithCopy(const std::string& from, const std::string& to) {
   const int in = OpenOrThrow(from, O_RDONLY, FileOp::Copy);
 
   std::filesystem::path folder = std::filesystem::path(to).parent_path();
-  std::string pattern = (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
+  std::string pattern =
+      (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
   const int out = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600, never through a link
   if (out < 0) {
     const int err = errno;
@@ -204,7 +205,8 @@ void RemoveIfExists(const std::string& path) {
 namespace kelvane {
 
 bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

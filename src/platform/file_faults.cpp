@@ -12,16 +12,26 @@ FaultHook& Hook() {
 
 const char* FileOpName(FileOp op) {
   switch (op) {
-    case FileOp::Open: return "open";
-    case FileOp::Create: return "create";
-    case FileOp::Read: return "read";
-    case FileOp::Write: return "write";
-    case FileOp::Size: return "size";
-    case FileOp::Position: return "position";
-    case FileOp::Sync: return "sync";
-    case FileOp::Close: return "close";
-    case FileOp::Copy: return "copy";
-    case FileOp::Delete: return "delete";
+    case FileOp::Open:
+      return "open";
+    case FileOp::Create:
+      return "create";
+    case FileOp::Read:
+      return "read";
+    case FileOp::Write:
+      return "write";
+    case FileOp::Size:
+      return "size";
+    case FileOp::Position:
+      return "position";
+    case FileOp::Sync:
+      return "sync";
+    case FileOp::Close:
+      return "close";
+    case FileOp::Copy:
+      return "copy";
+    case FileOp::Delete:
+      return "delete";
   }
   return "?";
 }

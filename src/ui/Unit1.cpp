@@ -131,8 +131,9 @@ void TForm1::CreateComponents() {
 
   // Only the left column shows until a view is chosen.
   for (QWidget* control : std::initializer_list<QWidget*>{
-           Label3, Label1, Edit1, Button4, Label2, Edit2, Button5, Label4, Edit4, Label5, Edit5,
-           Button6, Button9, Button7, Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
+           Label3, Label1, Edit1,    Button4, Label2,  Edit2,   Button5,
+           Label4, Edit4,  Label5,   Edit5,   Button6, Button9, Button7,
+           Label6, Edit3,  Button10, Label7,  Edit6,   UpDown1, Button11}) {
     control->setVisible(false);
   }
 
@@ -144,9 +145,9 @@ void TForm1::CreateComponents() {
   Label7->SetFocusControl(Edit6);
   for (TEdit* box : {Edit1, Edit2, Edit3}) box->SetAcceptFileDrops(true);
 
-  const QWidget* tabOrder[] = {Edit1,   Button4, Edit2,   Button5, Edit4,    Edit5,
-                               Button6, Button7, Button1, Button2, Button3,  Button8,
-                               Button9, Edit3,   Button10, Edit6,  UpDown1, Button11};
+  const QWidget* tabOrder[] = {Edit1,   Button4, Edit2,    Button5, Edit4,   Edit5,
+                               Button6, Button7, Button1,  Button2, Button3, Button8,
+                               Button9, Edit3,   Button10, Edit6,   UpDown1, Button11};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
     setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
   }
@@ -177,17 +178,17 @@ void TForm1::FormCreate(QObject*) { state_.StopRequested = 0; }
 void TForm1::ShowCipherView(bool decrypt) {
   Label3->SetCaption(decrypt ? "Kelvane: DeCrypt" : "Kelvane: EnCrypt");
   Label1->SetCaption(decrypt ? "File to Decrypt:" : "File To Encrypt:");
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5,
-           Button7}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4,
+                                       Label5, Button4, Button5, Button7}) {
     control->setVisible(true);
   }
   for (TEdit* box : {Edit1, Edit2, Edit4, Edit5}) box->SetText("");
   if (!decrypt) Button6->SetCaption("Encrypt");
   Button6->SetVisible(!decrypt);
   Button9->SetVisible(decrypt);
-  for (QWidget* control : std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6,
-                                                          UpDown1, Button11}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
     control->setVisible(false);
   }
   OpenDialog1->Title = decrypt ? "File To Decrypt" : "File to Encrypt";
@@ -201,13 +202,13 @@ void TForm1::Button2Click(QObject*) { ShowCipherView(true); }
 void TForm1::Button3Click(QObject*) {
   Label3->SetCaption("   Burn A File");
   Label3->SetVisible(true);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5, Button6,
-           Button9, Button7}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5,
+                                       Button4, Button5, Button6, Button9, Button7}) {
     control->setVisible(false);
   }
-  for (QWidget* control : std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6,
-                                                          UpDown1, Button11}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
     control->setVisible(true);
   }
 }
@@ -269,16 +270,26 @@ void TForm1::About2Click(QObject*) { Form3->ShowAndRaise(); }
 
 QWidget* TForm1::ControlWidget(Control control) const {
   switch (control) {
-    case Control::Edit1: return Edit1;
-    case Control::Edit2: return Edit2;
-    case Control::Edit3: return Edit3;
-    case Control::Edit4: return Edit4;
-    case Control::Edit5: return Edit5;
-    case Control::Edit6: return Edit6;
-    case Control::Button6: return Button6;
-    case Control::Button7: return Button7;
-    case Control::Button9: return Button9;
-    case Control::Button10: return Button10;
+    case Control::Edit1:
+      return Edit1;
+    case Control::Edit2:
+      return Edit2;
+    case Control::Edit3:
+      return Edit3;
+    case Control::Edit4:
+      return Edit4;
+    case Control::Edit5:
+      return Edit5;
+    case Control::Edit6:
+      return Edit6;
+    case Control::Button6:
+      return Button6;
+    case Control::Button7:
+      return Button7;
+    case Control::Button9:
+      return Button9;
+    case Control::Button10:
+      return Button10;
   }
   return nullptr;
 }

@@ -89,11 +89,10 @@ TEST_F(BurnTest, EachRoundWritesTheNextBlockOverTheWholeFile) {
       EXPECT_EQ(recorder.writes, 0);
     }
     EXPECT_FALSE(std::filesystem::exists("victim"));
-    EXPECT_EQ(window.calls,
-              (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10",
-                     "disable: Edit3", "disable: Button10", "disable: Edit3", "disable: Button10",
-                     "info: File successfully burned.", "enable: Edit3", "enable: Button10",
-                     "status: Done"}));
+    EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10",
+                                   "disable: Edit3", "disable: Button10", "disable: Edit3",
+                                   "disable: Button10", "info: File successfully burned.",
+                                   "enable: Edit3", "enable: Button10", "status: Done"}));
   }
 }
 
@@ -137,7 +136,9 @@ TEST_F(BurnTest, RefusedInputsChangeNoFile) {
       {"", "50", "", {"error: Please specify a file to burn"}},
       {"victim", "5 0", "'5 0' is not a valid integer value", {"status: Burning File..."}},
       {"victim", "", "'' is not a valid integer value", {"status: Burning File..."}},
-      {"victim", "-1", "",
+      {"victim",
+       "-1",
+       "",
        {"status: Burning File...", "error: Error: The number of rounds cannot be negative"}},
       {"missing", "50", "File not found", {"status: Burning File..."}},
   };
@@ -169,7 +170,8 @@ TEST_F(BurnTest, AFullDiskInTheFirstRoundStopsTheRunWithTheFileReleased) {
   const int descriptors = testing::OpenDescriptorCount();
   EXPECT_EQ(Burn(dir / "disk/victim", "3"), "I/O error 112");
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10"}));
+  EXPECT_EQ(window.calls,
+            (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10"}));
   EXPECT_TRUE(std::filesystem::exists(dir / "disk/victim"));
 }
 

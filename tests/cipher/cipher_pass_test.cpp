@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cipher/cipher_runs.h"
-#include "cipher/random_source.h"
 #include "cipher/keystream_reference.h"
+#include "cipher/random_source.h"
 #include "platform/io_error.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,6 @@
 #include "cipher/cipher_runs.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -117,11 +116,11 @@ TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Encrypt(), "");
   }
-  EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
-                                 "status: Cleaning up Files...", "status: Cleaning up Files...",
-                                 "status: Cleaning up Files...", "info: File successfully Encrypted",
-                                 "status: Done", "disable: Button7", "enable: Button9",
-                                 "enable: Button6"}));
+  EXPECT_EQ(window.calls,
+            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
+                   "status: Cleaning up Files...", "status: Cleaning up Files...",
+                   "status: Cleaning up Files...", "info: File successfully Encrypted",
+                   "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{979899, 100101102, 103}));
   // The wipe rounds the working file up to whole blocks of its fixed pattern, then deletes it.
   const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
@@ -142,11 +141,11 @@ TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Decrypt(), "");
   }
-  EXPECT_EQ(window.calls, (Lines{"status: Decrypting file...", "disable: Button9", "enable: Button7",
-                                 "status: Cleaning up Files...", "status: Cleaning up Files...",
-                                 "status: Cleaning up Files...", "info: File successfully decrypted",
-                                 "status: Done", "disable: Button7", "enable: Button9",
-                                 "enable: Button6"}));
+  EXPECT_EQ(window.calls,
+            (Lines{"status: Decrypting file...", "disable: Button9", "enable: Button7",
+                   "status: Cleaning up Files...", "status: Cleaning up Files...",
+                   "status: Cleaning up Files...", "info: File successfully decrypted",
+                   "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{103, 100101102, 979899}));
   EXPECT_EQ(recorder.wipedWorkingFile, testing::ReferenceKeystream(WipeSeed, 255));
   EXPECT_EQ(ReadBytes("out"), plain);
@@ -154,7 +153,14 @@ TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
 
 TEST_F(RunsTest, DecryptRestoresEncryptAcrossSizesAndPasswords) {
   const std::size_t sizes[] = {0, 1, 254, 255, 256, 2047, 2048, 2049, 3 << 20};
-  const char* passwords[] = {"a", "abc", "abcd", "abcdef", "abcdefg", "abcdefghi", "\xC3\xA9\xE2\x82\xAC" "x"};
+  const char* passwords[] = {"a",
+                             "abc",
+                             "abcd",
+                             "abcdef",
+                             "abcdefg",
+                             "abcdefghi",
+                             "\xC3\xA9\xE2\x82\xAC"
+                             "x"};
   for (const std::size_t size : sizes) {
     for (const char* password : passwords) {
       const Bytes plain = testing::PatternBytes(size);
@@ -174,7 +180,9 @@ TEST_F(RunsTest, PasswordCharactersCountByTheirWindowsCodes) {
   // é € x are 233 128 120 in Windows-1252: one group, seed 233128120.
   const Bytes plain = testing::PatternBytes(3000);
   WriteBytes("in", plain);
-  Fill("in", "out", "\xC3\xA9\xE2\x82\xAC" "x");
+  Fill("in", "out",
+       "\xC3\xA9\xE2\x82\xAC"
+       "x");
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("out"), testing::XorWith(plain, 233128120));
 }
@@ -198,7 +206,8 @@ TEST_F(RunsTest, EncryptingTwiceAndInPlaceRestoresTheInput) {
   EXPECT_EQ(ReadBytes("data"), Encrypted(plain, "secret"));
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("data"), plain);
-  EXPECT_EQ(window.Messages(), (Lines{"info: File successfully Encrypted", "info: File successfully Encrypted"}));
+  EXPECT_EQ(window.Messages(),
+            (Lines{"info: File successfully Encrypted", "info: File successfully Encrypted"}));
 }
 
 TEST_F(RunsTest, ALeftoverWorkingFileNeverFeedsAPass) {
@@ -221,7 +230,8 @@ TEST_F(RunsTest, ALeftoverWorkingFileNeverFeedsAPass) {
 
 TEST_F(RunsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
   runs.Stop();
-  EXPECT_EQ(window.calls, (Lines{"status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  EXPECT_EQ(window.calls,
+            (Lines{"status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
   const Bytes plain = testing::PatternBytes(10000);
   WriteBytes("in", plain);
   Fill("in", "out", "abcdef");
@@ -256,7 +266,8 @@ TEST_F(RunsTest, FailuresInAPassEndTheRunCleanly) {
     const int descriptors = testing::OpenDescriptorCount();
     Fill("in", c.output, "abcd");
     EXPECT_EQ(Encrypt(), c.message);
-    EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
+    EXPECT_EQ(window.calls,
+              (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
     EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
     EXPECT_FALSE(WorkingFileExists());
     EXPECT_EQ(ReadBytes("in"), plain);
@@ -363,7 +374,9 @@ TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPass) {
   WriteBytes("in", testing::PatternBytes(3 << 20));
   Fill("in", "out", "abcd");
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
-  state.Progress = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+  state.Progress = [&](std::uint64_t done, std::uint64_t total) {
+    reports.emplace_back(done, total);
+  };
   EXPECT_EQ(Encrypt(), "");
   // Every MiB of each of the two passes.
   ASSERT_EQ(reports.size(), 6u);
@@ -433,7 +446,8 @@ namespace {
 
 TEST_F(RunsTest, OddNamesWorkAndAFolderIsRefused) {
   const Bytes plain = testing::PatternBytes(3000);
-  for (const std::string name : {"with space", "new\nline", "bad\xFF\xFE bytes", "-dash", "\xC3\xA9t\xC3\xA9"}) {
+  for (const std::string name :
+       {"with space", "new\nline", "bad\xFF\xFE bytes", "-dash", "\xC3\xA9t\xC3\xA9"}) {
     WriteBytes(name, plain);
     Fill(name, name + ".sealed", "abc");
     EXPECT_EQ(Encrypt(), "") << name;

@@ -44,10 +44,13 @@ const Scenario kScenarios[] = {
     {"burn", RunKind::Burn},
 };
 
-const FileOp kOps[] = {FileOp::Open,  FileOp::Create, FileOp::Read,  FileOp::Write, FileOp::Size,
-                       FileOp::Position, FileOp::Sync, FileOp::Close, FileOp::Copy, FileOp::Delete};
+const FileOp kOps[] = {FileOp::Open, FileOp::Create,   FileOp::Read, FileOp::Write,
+                       FileOp::Size, FileOp::Position, FileOp::Sync, FileOp::Close,
+                       FileOp::Copy, FileOp::Delete};
 
-bool Decrypting(RunKind kind) { return kind == RunKind::Decrypt || kind == RunKind::DecryptInPlace; }
+bool Decrypting(RunKind kind) {
+  return kind == RunKind::Decrypt || kind == RunKind::DecryptInPlace;
+}
 bool InPlace(RunKind kind) {
   return kind == RunKind::EncryptInPlace || kind == RunKind::DecryptInPlace;
 }
@@ -158,8 +161,8 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
       } else if (InPlace(kind)) {
         // The data is whole somewhere: untouched, kept in the working copy, or fully processed.
         const Bytes now = ReadBytes("input");
-        const bool kept = std::filesystem::exists(WorkingFileName) &&
-                          ReadBytes(WorkingFileName) == original;
+        const bool kept =
+            std::filesystem::exists(WorkingFileName) && ReadBytes(WorkingFileName) == original;
         EXPECT_TRUE(now == original || now == result || kept);
       } else {
         EXPECT_TRUE(ReadBytes("input") == original);
@@ -194,12 +197,11 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(kScenarios), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 }  // namespace
 }  // namespace kelvane

@@ -11,8 +11,8 @@ TEST(RandomSource, KnownAnswersAfterSeedZero) {
   const struct {
     std::uint32_t state;
     int value;
-  } expected[] = {{0x00000001, 0},   {0x08088406, 8},  {0xDC6DAC1F, 220}, {0x33DC589C, 51},
-                  {0x45DE2B0D, 69},  {0xABF18B42, 171}, {0x5195C04B, 81}, {0x296B6D78, 41}};
+  } expected[] = {{0x00000001, 0},  {0x08088406, 8},   {0xDC6DAC1F, 220}, {0x33DC589C, 51},
+                  {0x45DE2B0D, 69}, {0xABF18B42, 171}, {0x5195C04B, 81},  {0x296B6D78, 41}};
   TRandomSource source;
   source.SetSeed(0);
   for (const auto& e : expected) {

@@ -7,12 +7,12 @@ namespace {
 
 TEST(Cp1252, EncodesEveryCharacterOfTheSet) {
   EXPECT_EQ(Utf8ToCp1252("abc"), "abc");
-  EXPECT_EQ(Utf8ToCp1252("\xC3\xA9"), "\xE9");          // é
-  EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");      // €
-  EXPECT_EQ(Utf8ToCp1252("\xC5\xB8"), "\x9F");          // Ÿ
-  EXPECT_EQ(Utf8ToCp1252("\xC3\xBF"), "\xFF");          // ÿ
-  EXPECT_EQ(Utf8ToCp1252("\xC2\xA0"), "\xA0");          // no-break space
-  EXPECT_EQ(Utf8ToCp1252("\xC2\x81"), "\x81");          // undefined in the set: kept as itself
+  EXPECT_EQ(Utf8ToCp1252("\xC3\xA9"), "\xE9");      // é
+  EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");  // €
+  EXPECT_EQ(Utf8ToCp1252("\xC5\xB8"), "\x9F");      // Ÿ
+  EXPECT_EQ(Utf8ToCp1252("\xC3\xBF"), "\xFF");      // ÿ
+  EXPECT_EQ(Utf8ToCp1252("\xC2\xA0"), "\xA0");      // no-break space
+  EXPECT_EQ(Utf8ToCp1252("\xC2\x81"), "\x81");      // undefined in the set: kept as itself
   for (char32_t c = 1; c < 0x100; ++c) {
     if (c >= 0x80 && c < 0xA0 && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D) {
       EXPECT_FALSE(Cp1252Code(c)) << std::hex << static_cast<unsigned>(c);

@@ -33,9 +33,11 @@ TEST(StrToInt, AcceptedForms) {
 
 TEST(StrToInt, RefusedFormsNameTheWholeText) {
   const char* cases[] = {
-      "",     "   ",  "+",      "-",          "50 ",        "\t50",      "5 0",
-      "1.5",  "1,000", "2147483648", "-2147483649", "$",       "-$1",       "+$1",
-      "$100000000", "$G", "0x10", "$ 1", "abc", "99999999999999999999",
+      "",      "   ",        "+",           "-",
+      "50 ",   "\t50",       "5 0",         "1.5",
+      "1,000", "2147483648", "-2147483649", "$",
+      "-$1",   "+$1",        "$100000000",  "$G",
+      "0x10",  "$ 1",        "abc",         "99999999999999999999",
   };
   for (const char* text : cases) {
     try {
@@ -46,7 +48,10 @@ TEST(StrToInt, RefusedFormsNameTheWholeText) {
     }
   }
   // Found by fuzzing: a NUL is no space and no digit.
-  EXPECT_THROW(StrToInt(std::string("\0" "6", 2)), ConvertError);
+  EXPECT_THROW(StrToInt(std::string("\0"
+                                    "6",
+                                    2)),
+               ConvertError);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST(IoError, ErrnoMapsToTheWindowsCodeOfTheSameCause) {
     int error;
     int code;
   } cases[] = {
-      {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},    {EACCES, 5},   {EPERM, 5},
-      {EROFS, 5},   {EISDIR, 5}, {ETXTBSY, 5},   {ENOSPC, 112}, {EDQUOT, 112},
+      {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},         {EACCES, 5},   {EPERM, 5},
+      {EROFS, 5},   {EISDIR, 5},  {ETXTBSY, 5},        {ENOSPC, 112}, {EDQUOT, 112},
       {EIO, 1117},  {EFBIG, 223}, {ENAMETOOLONG, 206},
   };
   for (const auto& c : cases) {
@@ -42,12 +42,9 @@ TEST(IoError, OpeningRealPathsGivesTheirCodes) {
     std::string path;
     int code;
   } cases[] = {
-      {"missing", 2},
-      {dir / "missing", 2},
-      {"no-such-folder/file", 3},
+      {"missing", 2},    {dir / "missing", 2}, {"no-such-folder/file", 3},
       {"plain/file", 3},  // a file where a folder should be
-      {"", 3},
-      {"folder", 5},
+      {"", 3},           {"folder", 5},
   };
   for (const auto& c : cases) {
     try {

@@ -20,7 +20,8 @@ void MakeSparse(const std::string& path) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, kSize), 0);
   for (const std::int64_t mark : kMarks) {
-    const std::vector<std::uint8_t> bytes = testing::PatternBytes(16, static_cast<std::uint32_t>(mark));
+    const std::vector<std::uint8_t> bytes =
+        testing::PatternBytes(16, static_cast<std::uint32_t>(mark));
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), mark), 16);
   }
   ::close(fd);
@@ -40,7 +41,9 @@ TEST(LargeFile, EncryptThenDecryptGivesItBack) {
   testing::RecordingWindow window;
   RunState state;
   CipherRuns runs(window, state);
-  window.texts = {{Control::Edit1, "plain"}, {Control::Edit2, "sealed"}, {Control::Edit4, "abcd"},
+  window.texts = {{Control::Edit1, "plain"},
+                  {Control::Edit2, "sealed"},
+                  {Control::Edit4, "abcd"},
                   {Control::Edit5, "abcd"}};
   runs.EncryptRun();
   window.texts[Control::Edit1] = "sealed";
@@ -55,7 +58,8 @@ TEST(LargeFile, EncryptThenDecryptGivesItBack) {
     EXPECT_EQ(ReadAt("opened", mark, 16), ReadAt("plain", mark, 16)) << mark;
   }
   // The keystream runs on past 4 GiB: the last bytes are not those of a restarted stream.
-  EXPECT_NE(ReadAt("sealed", kSize - 16, 16), ReadAt("sealed", kSize - 16 - (std::int64_t{1} << 32), 16));
+  EXPECT_NE(ReadAt("sealed", kSize - 16, 16),
+            ReadAt("sealed", kSize - 16 - (std::int64_t{1} << 32), 16));
 }
 
 TEST(LargeFile, BurnOverwritesItWhole) {

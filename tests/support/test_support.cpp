@@ -46,15 +46,15 @@ ScopedTmpfs::~ScopedTmpfs() {
 }
 
 bool ScopedTmpfs::MakeReadOnly() {
-  return mounted_ &&
-         ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 FaultHook FailNth(FileOp op, int nth, int error, std::string suffix) {
   auto seen = std::make_shared<int>(0);
   return [=](FileOp called, const std::string& path) {
     if (called != op) return 0;
-    if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    if (path.size() < suffix.size() ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
       return 0;
     }
     return ++*seen == nth ? error : 0;
@@ -69,7 +69,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -102,16 +103,26 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 const char* ControlName(Control control) {
   switch (control) {
-    case Control::Edit1: return "Edit1";
-    case Control::Edit2: return "Edit2";
-    case Control::Edit3: return "Edit3";
-    case Control::Edit4: return "Edit4";
-    case Control::Edit5: return "Edit5";
-    case Control::Edit6: return "Edit6";
-    case Control::Button6: return "Button6";
-    case Control::Button7: return "Button7";
-    case Control::Button9: return "Button9";
-    case Control::Button10: return "Button10";
+    case Control::Edit1:
+      return "Edit1";
+    case Control::Edit2:
+      return "Edit2";
+    case Control::Edit3:
+      return "Edit3";
+    case Control::Edit4:
+      return "Edit4";
+    case Control::Edit5:
+      return "Edit5";
+    case Control::Edit6:
+      return "Edit6";
+    case Control::Button6:
+      return "Button6";
+    case Control::Button7:
+      return "Button7";
+    case Control::Button9:
+      return "Button9";
+    case Control::Button10:
+      return "Button10";
   }
   return "?";
 }
@@ -137,7 +148,8 @@ bool RecordingWindow::IsVisible(Control control) const {
 }
 
 void RecordingWindow::ShowMessage(MessageType type, std::string_view text) {
-  const std::string line = std::string(type == MessageType::Error ? "error: " : "info: ") + std::string(text);
+  const std::string line =
+      std::string(type == MessageType::Error ? "error: " : "info: ") + std::string(text);
   calls.push_back(line);
   if (onMessage) onMessage(type, std::string(text));
 }

@@ -53,9 +53,14 @@ TEST_F(WindowsTest, EachViewByButtonOrMenuShowsItsControlsAndEmptiesTheBoxes) {
        "File To Encrypt:", "File to Encrypt", "Output File..", true},
       {Form1->Button2, Form1->Decrypt1, With(kCipherView, "Button9"), "Kelvane: DeCrypt",
        "File to Decrypt:", "File To Decrypt", "Output File...", true},
-      {Form1->Button3, Form1->BurnaFile1,
+      {Form1->Button3,
+       Form1->BurnaFile1,
        {"Button10", "Button11", "Edit3", "Edit6", "Label3", "Label6", "Label7", "UpDown1"},
-       "   Burn A File", "", "", "", false},
+       "   Burn A File",
+       "",
+       "",
+       "",
+       false},
   };
   for (const bool byMenu : {false, true}) {
     for (const auto& view : views) {
@@ -154,9 +159,9 @@ TEST_F(WindowsTest, BrowseButtonsFillTheirBoxAndMoveTheCurrentDirectory) {
   Click(Form1->Button10);
   EXPECT_EQ(Form1->Edit2->Text(), QString::fromStdString(dir / "out.bin"));
   EXPECT_EQ(Form1->Edit3->Text(), QString::fromStdString(dir / "burn.bin"));
-  EXPECT_EQ(dialogTitles, (std::vector<QString>{"File To Decrypt", "File To Decrypt",
-                                                "File To Decrypt", "Output File...",
-                                                "File to Burn..."}));
+  EXPECT_EQ(dialogTitles,
+            (std::vector<QString>{"File To Decrypt", "File To Decrypt", "File To Decrypt",
+                                  "Output File...", "File to Burn..."}));
   // A dialog opened again starts at the file chosen last in it.
   EXPECT_EQ(dialogStartFiles[2], chosen);
 }
@@ -246,8 +251,9 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Type(Form1->Edit4, "pw");
   Type(Form1->Edit5, "pw");
   Click(Form1->Button6);
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{
-                          {vcl::TMsgDlgType::mtStop, "Kelvane", "Invalid filename."}}));
+  EXPECT_EQ(
+      messages,
+      (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, "Kelvane", "Invalid filename."}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
   EXPECT_FALSE(Form1->Button6->isEnabled());
   EXPECT_TRUE(Form1->Button7->isEnabled());
@@ -275,10 +281,10 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
 }
 
 TEST_F(WindowsTest, TabVisitsTheControlsInTheirOrder) {
-  const std::vector<std::string> expected = {
-      "Edit1",   "Button4", "Edit2",   "Button5", "Edit4",    "Edit5",  "Button6", "Button7",
-      "Button1", "Button2", "Button3", "Button8", "Button9",  "Edit3",  "Button10", "Edit6",
-      "UpDown1", "Button11"};
+  const std::vector<std::string> expected = {"Edit1",   "Button4", "Edit2",   "Button5", "Edit4",
+                                             "Edit5",   "Button6", "Button7", "Button1", "Button2",
+                                             "Button3", "Button8", "Button9", "Edit3",   "Button10",
+                                             "Edit6",   "UpDown1", "Button11"};
   std::vector<std::string> chain;
   QWidget* widget = Form1->Edit1;
   do {

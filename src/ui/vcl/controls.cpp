@@ -108,8 +108,7 @@ void TEdit::dropEvent(QDropEvent* event) {
   QLineEdit::dropEvent(event);
 }
 
-TLabel::TLabel(QWidget* parent, const char* name, const QString& caption)
-    : TControl(parent, name) {
+TLabel::TLabel(QWidget* parent, const char* name, const QString& caption) : TControl(parent, name) {
   SetCaption(caption);
 }
 

@@ -18,7 +18,8 @@ void MessageDlg(const QString& text, TMsgDlgType type, const QString& caption = 
 
 // Tests answer message boxes here instead of a person: the hook gets each box's type, caption
 // and text, and the box is not shown.
-using MessageHook = std::function<void(TMsgDlgType type, const QString& caption, const QString& text)>;
+using MessageHook =
+    std::function<void(TMsgDlgType type, const QString& caption, const QString& text)>;
 void SetMessageHook(MessageHook hook);
 
 // The system's file-open dialog. A confirmed choice leaves the chosen file's folder as the

@@ -47,7 +47,8 @@ void TForm::resizeEvent(QResizeEvent* event) {
 void TForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QWidget* focus = QApplication::focusWidget();
-    if (auto* button = qobject_cast<QPushButton*>(focus); button != nullptr && button->isEnabled()) {
+    if (auto* button = qobject_cast<QPushButton*>(focus);
+        button != nullptr && button->isEnabled()) {
       button->click();
       return;
     }
