@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,8 +16,10 @@ struct RunState {
   std::string InputPath;
   // Stored at each set-up; the passes copy their output back to this name.
   std::string WorkingFileName;
-  // 1 after a click on Stop; the passes test it after each block.
-  std::uint8_t StopRequested = 0;
+  // 1 after a click on Stop; the passes test it after each block. Atomic, so that the console
+  // front end may set it from a signal handler.
+  std::atomic<std::uint8_t> StopRequested = 0;
+  static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
   // Shared by the wipe of the working file and the burner.
   JunkBlockType JunkBlock{};
   // The one block buffer of the cipher passes.

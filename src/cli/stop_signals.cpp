@@ -9,18 +9,16 @@ namespace kelvane::cli {
 namespace {
 
 volatile std::sig_atomic_t caughtSignal = 0;
-// The runs test their flag after every block and call into the file layer in between, so a
-// store from the handler is seen; volatile keeps the handler's own store from being dropped.
-volatile std::uint8_t* stopFlag = nullptr;
+std::atomic<std::uint8_t>* stopFlag = nullptr;
 
 extern "C" void OnStopSignal(int signal) {
   caughtSignal = signal;
-  if (stopFlag != nullptr) *stopFlag = 1;
+  if (stopFlag != nullptr) stopFlag->store(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-StopOnSignals::StopOnSignals(std::uint8_t& stopRequested) {
+StopOnSignals::StopOnSignals(std::atomic<std::uint8_t>& stopRequested) {
   caughtSignal = 0;
   stopFlag = &stopRequested;
   struct sigaction action {};

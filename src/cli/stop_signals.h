@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace kelvane::cli {
 // working copy, which holds the plain data. Killed outright, the program would leave it behind.
 class StopOnSignals {
  public:
-  explicit StopOnSignals(std::uint8_t& stopRequested);
+  explicit StopOnSignals(std::atomic<std::uint8_t>& stopRequested);
   ~StopOnSignals();
   StopOnSignals(const StopOnSignals&) = delete;
   StopOnSignals& operator=(const StopOnSignals&) = delete;
