@@ -25,6 +25,9 @@ void BurnRun(WindowOperations& window, RunState& state) {
     return;
   }
 
+  // Through a link, the rounds would destroy the target and only the link would be deleted.
+  RefuseSymbolicLink(window.Text(Control::Edit3));
+
   std::uint64_t done = 0;
   std::uint64_t total = 0;
   const auto written = [&](std::uint64_t bytes) { state.Progress(done += bytes, total); };

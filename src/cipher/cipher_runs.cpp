@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cipher/junk_block.h"
@@ -54,17 +55,36 @@ void CipherRuns::Run(Direction direction) {
   std::string password;
   if (!CheckInputs(password)) return;
 
+  const std::string outputPath = window_.Text(Control::Edit2);
   // Writing into a pipe could hang the run, and into a device would report a success.
-  RequireRegularIfExists(window_.Text(Control::Edit2));
+  RequireRegularIfExists(outputPath);
   // A Stop clicked while no run was going must not cut this one short.
   state_.StopRequested = 0;
   state_.InputPath = window_.Text(Control::Edit1);
   state_.WorkingFileName = WorkingFileName;
-  // When the output replaces the input, the working copy may become the only whole copy.
-  const bool outputIsInput = SameFile(state_.InputPath, window_.Text(Control::Edit2));
+  const bool inPlace = SameFile(state_.InputPath, outputPath);
   // No pass may ever run over a working file left by an earlier run.
   RemoveIfExists(state_.WorkingFileName);
   ReplaceWithCopy(state_.InputPath, state_.WorkingFileName);
+  // An output name that only now resolves to the working file (a link, or the name itself):
+  // a pass would empty the file it reads.
+  if (SameFile(outputPath, state_.WorkingFileName)) {
+    Discard(state_.WorkingFileName);
+    window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
+    return;
+  }
+  // Where the output replaces the input, the passes write beside it and the result takes its
+  // place only once whole: the input is never cut short by a failure or a stop.
+  std::string replacedInput;
+  if (inPlace) {
+    try {
+      replacedInput = RealPath(outputPath);
+      passOutput_ = CreateFileBeside(replacedInput);
+    } catch (...) {
+      Discard(state_.WorkingFileName);
+      throw;
+    }
+  }
 
   const bool encrypt = direction == Direction::Encrypt;
   window_.SetStatusText(encrypt ? text::Encrypting : text::Decrypting);
@@ -76,37 +96,41 @@ void CipherRuns::Run(Direction direction) {
   std::error_code noSize;
   progressDone_ = 0;
   progressTotal_ = std::filesystem::file_size(state_.WorkingFileName, noSize) * seeds.size();
-  std::size_t passesDone = 0;
-  const auto settleWorkingFile = [&] {
-    if (outputIsInput) {
-      KeepWorkingFile({seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(passesDone)});
-    } else {
-      DiscardWorkingFile();
-    }
+  // A run that ends early leaves no copy of the data behind.
+  const auto cleanUp = [this] {
+    if (!passOutput_.empty()) Discard(std::exchange(passOutput_, std::string()));
+    Discard(state_.WorkingFileName);
   };
   try {
     for (const std::int32_t seed : seeds) {
       if (CipherPass(seed) == PassEnd::Stopped) {
-        settleWorkingFile();  // the output is cut short: there is no success to report
+        cleanUp();  // the output is cut short: there is no success to report
         return;
       }
-      ++passesDone;
+    }
+    if (inPlace) {
+      ReplaceFile(passOutput_, replacedInput);
+      passOutput_.clear();
     }
   } catch (...) {
-    settleWorkingFile();
+    cleanUp();
     throw;
   }
   try {
     FinishRun();
   } catch (...) {
-    DiscardWorkingFile();  // the output is whole by now
+    Discard(state_.WorkingFileName);  // the output is whole by now
     throw;
   }
 }
 
+std::string CipherRuns::PassOutputPath() const {
+  return passOutput_.empty() ? window_.Text(Control::Edit2) : passOutput_;
+}
+
 PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   File working = File::OpenExisting(state_.WorkingFileName);
-  File output = File::CreateOrTruncate(window_.Text(Control::Edit2));
+  File output = File::CreateOrTruncate(PassOutputPath());
   RandomSource.SetSeed(seed);
   PassEnd end = PassEnd::Complete;
   std::uint64_t passBytes = 0;
@@ -127,10 +151,7 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   progressDone_ += passBytes;
   working.Close();
   output.Close();
-  // A cut output over the working file would lose the rest of the data where the output
-  // replaces the input.
-  if (end == PassEnd::Complete)
-    ReplaceWithCopy(window_.Text(Control::Edit2), state_.WorkingFileName);
+  ReplaceWithCopy(PassOutputPath(), state_.WorkingFileName);
   return end;
 }
 
@@ -157,49 +178,18 @@ void CipherRuns::FinishRun() {
   window_.SetEnabled(Control::Button6, true);
 }
 
-// A run that ends early leaves no copy of the user's data behind: overwrite, then delete.
-void CipherRuns::DiscardWorkingFile() noexcept {
+// Overwrites, then deletes: a copy of the user's data is never just unlinked.
+void CipherRuns::Discard(const std::string& path) noexcept {
   try {
-    File working = File::OpenExisting(state_.WorkingFileName);
+    File file = File::OpenExisting(path);
     RandomSource.SetSeed(WipeSeed);
     FillJunkBlock(state_.JunkBlock, RandomSource);
-    OverwriteWithBlock(working, state_.JunkBlock);
-    working.Close();
+    OverwriteWithBlock(file, state_.JunkBlock);
+    file.Close();
   } catch (...) {
     // The failure that ended the run is the one to report; deleting still matters.
   }
-  DeleteFile(state_.WorkingFileName);
-}
-
-// The output replaced the input, so the working file may hold the only whole copy of the data:
-// undo the passes it went through, so it holds the input as it was, and tell the user where it is.
-void CipherRuns::KeepWorkingFile(const std::vector<std::int32_t>& appliedSeeds) {
-  std::string message =
-      "Your data is kept in the temporary storage file: " + AbsolutePath(state_.WorkingFileName) +
-      "\nMove it to a safe place before the next run, which replaces it.";
-  try {
-    UndoPasses(appliedSeeds);
-  } catch (...) {
-    message += "\nIt could not be turned back into the data as it was before the run.";
-  }
-  window_.ShowMessage(MessageType::Error, message);
-}
-
-// XORing a pass's keystream again restores what the pass read.
-void CipherRuns::UndoPasses(const std::vector<std::int32_t>& appliedSeeds) {
-  for (const std::int32_t seed : appliedSeeds) {
-    File working = File::OpenExisting(state_.WorkingFileName);
-    RandomSource.SetSeed(seed);
-    for (;;) {
-      const std::int64_t position = working.Position();
-      const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
-      if (read == 0) break;
-      XorKeystream(RandomSource, state_.PassBuffer.data(), read);
-      working.Seek(position);
-      working.Write(state_.PassBuffer.data(), read);
-    }
-    working.Close();
-  }
+  DeleteFile(path);
 }
 
 }  // namespace kelvane

@@ -51,8 +51,7 @@ class CipherRuns {
   void Stop();        // the Stop button
 
   // XORs the working file with the keystream of `seed` into the output file, then copies the
-  // output back over the working file. On a stop request it ends early with the blocks done so
-  // far in the output, and leaves the working file whole.
+  // output back over the working file. Ends early, with the blocks done so far, on a stop request.
   PassEnd CipherPass(std::int32_t seed);
   // Wipes and deletes the working file, reports and restores the buttons.
   void FinishRun();
@@ -61,12 +60,14 @@ class CipherRuns {
   enum class Direction { Encrypt, Decrypt };
   void Run(Direction direction);
   bool CheckInputs(std::string& password);
-  void DiscardWorkingFile() noexcept;
-  void KeepWorkingFile(const std::vector<std::int32_t>& appliedSeeds);
-  void UndoPasses(const std::vector<std::int32_t>& appliedSeeds);
+  void Discard(const std::string& path) noexcept;
+  std::string PassOutputPath() const;
 
   WindowOperations& window_;
   RunState& state_;
+  // Where the passes write when the output replaces the input: beside it, until the result is
+  // whole. Empty otherwise: then they write the output file itself.
+  std::string passOutput_;
   // The run's progress over all its passes, for RunState::Progress.
   std::uint64_t progressDone_ = 0;
   std::uint64_t progressTotal_ = 0;

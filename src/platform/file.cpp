@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -160,12 +161,56 @@ void File::Close() {
   if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, path_);
 }
 
+namespace {
+
+std::string PrivateNameBeside(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
+}
+
+}  // namespace
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) ThrowIoError(errno, path);
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
+}
+
+std::string CreateFileBeside(const std::string& path) {
+  CheckFault(FileOp::Create, path);
+  std::string name = PrivateNameBeside(path);
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600, never through a link
+  if (fd < 0) ThrowIoError(errno, path);
+  ::close(fd);
+  return name;
+}
+
+void ReplaceFile(const std::string& replacement, const std::string& target) {
+  CheckFault(FileOp::Copy, target);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) ThrowIoError(errno, target);
+  const int fd = ::open(replacement.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) ThrowIoError(errno, replacement);
+  int err = 0;
+  if (::fchmod(fd, st.st_mode & 07777) != 0 || ::fdatasync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err == 0 && ::rename(replacement.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) ThrowIoError(err, target);
+  // The rename itself reaches the disk with its folder.
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 void ReplaceWithCopy(const std::string& from, const std::string& to) {
   const int in = OpenOrThrow(from, O_RDONLY, FileOp::Copy);
 
-  std::filesystem::path folder = std::filesystem::path(to).parent_path();
-  std::string pattern =
-      (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
+  std::string pattern = PrivateNameBeside(to);
   const int out = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600, never through a link
   if (out < 0) {
     const int err = errno;
@@ -193,6 +238,11 @@ void RequireRegularIfExists(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     throw NotRegularFileError(path);
   }
+}
+
+void RefuseSymbolicLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw NotRegularFileError(path);
 }
 
 void RemoveIfExists(const std::string& path) {

@@ -47,12 +47,26 @@ class File {
 // taken over, not the source's permissions.
 void ReplaceWithCopy(const std::string& from, const std::string& to);
 
+// The absolute path of `path` with every link and "." or ".." resolved; the file must exist.
+std::string RealPath(const std::string& path);
+
+// A new, empty, owner-only file in the folder of `path` (never through a link), for a result
+// that replaces `path` only once it is whole; returns its name.
+std::string CreateFileBeside(const std::string& path);
+
+// Puts `replacement` in the place of `target` in one step, once its data is on the disk and it
+// has taken `target`'s permissions. Whatever fails, `target` stays as it was.
+void ReplaceFile(const std::string& replacement, const std::string& target);
+
 // Deletes `path`; reports failure by its result only, as the runs expect.
 bool DeleteFile(const std::string& path);
 
 // Throws NotRegularFileError when `path` names a pipe, a device or a socket; a folder is left to
 // fail when it is opened, as "File access denied".
 void RequireRegularIfExists(const std::string& path);
+
+// Throws NotRegularFileError when `path` is a symbolic link.
+void RefuseSymbolicLink(const std::string& path);
 
 // Deletes `path` if it exists; any other failure throws.
 void RemoveIfExists(const std::string& path);

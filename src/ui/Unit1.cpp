@@ -238,24 +238,36 @@ void TForm1::Button11Click(QObject*) { kelvane::BurnRun(*this, state_); }
 namespace {
 
 // Holds a password box at nine characters that Windows-1252 can encode (the seeds are made of
-// their codes): each character over the limit or without a code is removed with a beep. Setting
-// the text runs the change handler again, so one removal happens per call.
+// their codes): each character without a code, then each one past the ninth, is removed with a
+// beep. All at once, and setting the text does not run this again: a long paste would otherwise
+// nest one call per character.
 void HoldPasswordBox(TEdit* box) {
-  QList<uint> characters = box->Text().toUcs4();
-  qsizetype remove = -1;
-  for (qsizetype i = characters.size() - 1; i >= 0 && remove < 0; --i) {
-    if (!kelvane::Cp1252Code(static_cast<char32_t>(characters[i]))) remove = i;
-  }
-  if (remove < 0 && characters.size() > kPasswordLimit) remove = characters.size() - 1;
-  if (remove < 0) return;
-
-  vcl::MessageBeep();
+  static bool holding = false;
+  if (holding) return;
+  const QString text = box->Text();
   const int cursor = box->cursorPosition();
-  characters.removeAt(remove);
-  const QString held = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
-                                         characters.size());
+  QString held;
+  int heldCursor = 0;
+  int removed = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+    const qsizetype width = pair ? 2 : 1;
+    const char32_t character =
+        pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+    if (kelvane::Cp1252Code(character) && held.size() < kPasswordLimit) {
+      held += text.mid(i, width);
+      if (i < cursor) heldCursor = static_cast<int>(held.size());
+    } else {
+      ++removed;
+    }
+    i += width;
+  }
+  if (removed == 0) return;
+  for (int i = 0; i < removed; ++i) vcl::MessageBeep();
+  holding = true;
   box->SetText(held);
-  box->setCursorPosition(std::min<int>(cursor, static_cast<int>(held.size())));
+  holding = false;
+  box->setCursorPosition(heldCursor);
 }
 
 }  // namespace

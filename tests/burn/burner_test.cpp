@@ -221,6 +221,14 @@ TEST_F(BurnTest, OnlyARegularFileIsBurned) {
   }
   EXPECT_TRUE(std::filesystem::exists("pipe"));
   EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+
+  WriteBytes("target", {1, 2, 3});
+  std::filesystem::create_symlink("target", "link");
+  window.calls.clear();
+  EXPECT_EQ(Burn("link", "0"), "'link' is not a regular file");
+  EXPECT_EQ(window.calls, Lines{"status: Burning File..."});
+  EXPECT_EQ(ReadBytes("target"), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(std::filesystem::is_symlink("link"));
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ Bytes Encrypted(Bytes plain, const std::string& utf8Password) {
   return plain;
 }
 
+Lines FilesIn(const std::filesystem::path& folder) {
+  Lines names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class RunsTest : public ::testing::Test {
  protected:
   void Fill(const std::string& input, const std::string& output, const std::string& password,
@@ -310,22 +319,42 @@ TEST_F(RunsTest, AFailedWipeLeavesAWholeOutputAndNoReport) {
   EXPECT_FALSE(WorkingFileExists());
 }
 
-TEST_F(RunsTest, WhenTheOutputReplacesTheInputAFailureKeepsTheWorkingCopy) {
-  const Bytes plain = testing::PatternBytes(5000);
+// Where the output replaces the input, the result takes the input's place only once whole: a
+// failure or a stop leaves the input as it was, and no copy behind.
+TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
+  const Bytes plain = testing::PatternBytes(3 << 20);
   WriteBytes("data", plain);
-  Fill("data", "data", "abc");
+  Fill("data", "data", "abcdefg");
   {
-    testing::ScopedFaults faults(testing::FailNth(FileOp::Write, 1, EIO, "data"));
+    // The copy back of the second pass fails.
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Copy, 3, EIO));
     EXPECT_EQ(Encrypt(), "I/O error 1117");
   }
-  ASSERT_TRUE(WorkingFileExists());
-  EXPECT_EQ(ReadBytes(WorkingFileName), plain);
-  const Lines messages = window.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("error: Your data is kept in the temporary storage file: " +
-                             (dir.Path() / WorkingFileName).string()),
-            std::string::npos)
-      << messages[0];
+  EXPECT_TRUE(ReadBytes("data") == plain);
+  EXPECT_EQ(FilesIn(dir.Path()), Lines{"data"});
+
+  // A stop in the middle of the first pass.
+  window.calls.clear();
+  state.Progress = [this](std::uint64_t, std::uint64_t) { state.StopRequested = 1; };
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_TRUE(window.Messages().empty());
+  EXPECT_TRUE(ReadBytes("data") == plain);
+  EXPECT_EQ(FilesIn(dir.Path()), Lines{"data"});
+}
+
+TEST_F(RunsTest, AnInPlaceResultKeepsTheInputsPermissionsAndLinks) {
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("data", plain);
+  ::chmod("data", 0640);
+  std::filesystem::create_symlink("data", "link");
+  Fill("link", "link", "abc");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink("link"));
+  EXPECT_EQ(ReadBytes("data"), Encrypted(plain, "abc"));
+  struct stat st {};
+  ASSERT_EQ(::stat("data", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"data", "link"}));
 }
 
 TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
@@ -421,8 +450,8 @@ TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
 namespace kelvane {
 namespace {
 
-// A copy kept from an interrupted run may be handed back as the input: the set-up must not
-// delete it, and a pass must not truncate what it reads.
+// A user's file may bear the working file's name: the set-up must not delete it, and a pass
+// must not empty what it reads.
 TEST_F(RunsTest, TheWorkingFileIsNeverTheInputOrTheOutput) {
   const Bytes kept = testing::PatternBytes(3000);
   WriteBytes("plain", kept);
@@ -435,6 +464,16 @@ TEST_F(RunsTest, TheWorkingFileIsNeverTheInputOrTheOutput) {
     EXPECT_EQ(Encrypt(), "");
     EXPECT_EQ(window.calls, Lines{std::string("error: ") + text::WorkingFileNamed});
     EXPECT_EQ(ReadBytes(WorkingFileName), kept);
+  }
+  // Names that come to mean the working file only once the run has made it.
+  std::filesystem::remove(WorkingFileName);
+  std::filesystem::create_symlink(WorkingFileName, "dangling");
+  for (const std::string& output : {WorkingFileName, std::string("dangling")}) {
+    window.calls.clear();
+    Fill("plain", output, "abc");
+    EXPECT_EQ(Encrypt(), "");
+    EXPECT_EQ(window.calls, Lines{std::string("error: ") + text::WorkingFileNamed});
+    EXPECT_FALSE(WorkingFileExists());
   }
 }
 

@@ -143,14 +143,11 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
         EXPECT_EQ(run->error, "I/O error 1117");
       }
 
-      // No half-made copy, and no plain copy outside the kept one.
+      // No half-made copy, and no copy of the plain data.
       for (const std::string& name : FilesIn(dir.Path())) {
         EXPECT_EQ(name.rfind(".kelvane-", 0), std::string::npos) << name;
         if (name == "input" || name == "output" || kind == RunKind::Burn) continue;
-        const bool keptCopy = InPlace(kind) && name == WorkingFileName;
-        if (!keptCopy) {
-          EXPECT_TRUE(ReadBytes(name) != kPlain) << name << " holds the plain data";
-        }
+        EXPECT_TRUE(ReadBytes(name) != kPlain) << name << " holds the plain data";
       }
 
       if (kind == RunKind::Burn) {
@@ -159,11 +156,9 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
           EXPECT_TRUE(std::filesystem::exists("input"));
         }
       } else if (InPlace(kind)) {
-        // The data is whole somewhere: untouched, kept in the working copy, or fully processed.
+        // The input is never cut short: untouched, or replaced by the whole result.
         const Bytes now = ReadBytes("input");
-        const bool kept =
-            std::filesystem::exists(WorkingFileName) && ReadBytes(WorkingFileName) == original;
-        EXPECT_TRUE(now == original || now == result || kept);
+        EXPECT_TRUE(now == original || now == result);
       } else {
         EXPECT_TRUE(ReadBytes("input") == original);
         if (run->error.empty()) {

@@ -132,6 +132,13 @@ TEST_F(WindowsTest, PasswordBoxesHoldNineCharactersOfTheWindowsSet) {
     EXPECT_EQ(box->Text(), QString::fromUtf8("\xC3\xA9\xE2\x82\xAC"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+
+    // A very long paste is cut in one go.
+    box->SetText("");
+    beeps = 0;
+    box->insert(QString(20000, 'x'));
+    EXPECT_EQ(box->Text(), "xxxxxxxxx");
+    EXPECT_EQ(beeps, 20000 - 9);
   }
 }
 
