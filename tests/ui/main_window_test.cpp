@@ -209,13 +209,8 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   const std::vector<std::uint8_t> plain = PatternBytes(70000);
   WriteBytes(dir / "plain.bin", plain);
 
-  Click(Form1->Button1);
-  AnswerFileDialog(QString::fromStdString(dir / "plain.bin"));
-  Click(Form1->Button4);
-  AnswerFileDialog(QString::fromStdString(dir / "sealed.bin"));
-  Click(Form1->Button5);
-  Type(Form1->Edit4, QString::fromUtf8("s\xC3\xA9same"));
-  Type(Form1->Edit5, QString::fromUtf8("s\xC3\xA9same"));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin",
+                         QString::fromUtf8("s\xC3\xA9same"));
   Click(Form1->Button6);
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
@@ -223,13 +218,8 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   EXPECT_NE(ReadBytes(dir / "sealed.bin"), plain);
 
   messages.clear();
-  Click(Form1->Button2);
-  AnswerFileDialog(QString::fromStdString(dir / "sealed.bin"));
-  Click(Form1->Button4);
-  AnswerFileDialog(QString::fromStdString(dir / "opened.bin"));
-  Click(Form1->Button5);
-  Type(Form1->Edit4, QString::fromUtf8("s\xC3\xA9same"));
-  Type(Form1->Edit5, QString::fromUtf8("s\xC3\xA9same"));
+  ChooseFilesAndPassword(Form1->Button2, "sealed.bin", "opened.bin",
+                         QString::fromUtf8("s\xC3\xA9same"));
   Click(Form1->Button9);
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully decrypted"}}));
@@ -316,40 +306,13 @@ TEST_F(WindowsTest, EveryControlHasAnAccessibleNameAndLabelsLeadToTheirBoxes) {
 TEST_F(WindowsTest, ExitEndsTheProgramWhileTheOtherWindowsShow) {
   Form1->Help1->trigger();
   Form1->About2->trigger();
-  bool timedOut = false;
-  QTimer::singleShot(0, [] { Form1->Button8->click(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
-    timedOut = true;
-    QApplication::quit();
-  });
-  guard.start(10000);
-  vcl::Application()->Run();
-  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(RunUntilQuit([] { Form1->Button8->click(); }));
   EXPECT_FALSE(Form1->isVisible());
 }
 
 TEST_F(WindowsTest, MenuExitAndTheCloseBoxEndTheProgramToo) {
-  for (const bool byMenu : {true, false}) {
-    bool timedOut = false;
-    QTimer::singleShot(0, [byMenu] {
-      if (byMenu) {
-        Form1->About1->trigger();
-      } else {
-        Form1->close();
-      }
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      timedOut = true;
-      QApplication::quit();
-    });
-    guard.start(10000);
-    vcl::Application()->Run();
-    EXPECT_FALSE(timedOut) << byMenu;
-  }
+  EXPECT_TRUE(RunUntilQuit([] { Form1->About1->trigger(); }));
+  EXPECT_TRUE(RunUntilQuit([] { Form1->close(); }));
 }
 
 TEST_F(WindowsTest, ScreenshotsOfEachView) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "ui/startup.h"
@@ -61,6 +62,31 @@ void WindowsTest::Type(QWidget* box, const QString& text) {
       QApplication::sendEvent(box, &release);
     }
   }
+}
+
+void WindowsTest::ChooseFilesAndPassword(QWidget* viewButton, const std::string& input,
+                                         const std::string& output, const QString& password) {
+  Click(viewButton);
+  AnswerFileDialog(QString::fromStdString(dir / input));
+  Click(Form1->Button4);
+  AnswerFileDialog(QString::fromStdString(dir / output));
+  Click(Form1->Button5);
+  Type(Form1->Edit4, password);
+  Type(Form1->Edit5, password);
+}
+
+bool WindowsTest::RunUntilQuit(std::function<void()> action) {
+  bool timedOut = false;
+  QTimer::singleShot(0, std::move(action));
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    timedOut = true;
+    QApplication::quit();
+  });
+  guard.start(10000);
+  vcl::Application()->Run();
+  return !timedOut;
 }
 
 std::vector<std::string> WindowsTest::VisibleWorkArea() const {

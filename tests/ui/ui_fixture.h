@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,12 @@ class WindowsTest : public ::testing::Test {
   void Type(QWidget* box, const QString& text);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
   void AnswerFileDialog(std::optional<QString> answer) { fileAnswers.push_back(std::move(answer)); }
+  // Picks a view, browses for both files (in the test's folder) and types the password twice.
+  void ChooseFilesAndPassword(QWidget* viewButton, const std::string& input,
+                              const std::string& output, const QString& password);
+  // Runs the application's message loop with `action` as its first event; true when the loop
+  // ended by itself within ten seconds.
+  bool RunUntilQuit(std::function<void()> action);
   // The names of the controls in the main window's work area that are showing.
   std::vector<std::string> VisibleWorkArea() const;
 
