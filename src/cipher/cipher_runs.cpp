@@ -159,12 +159,7 @@ void CipherRuns::FinishRun() {
   constexpr int kWipeRounds = 3;
   for (int round = 1; round <= kWipeRounds; ++round) {
     window_.SetStatusText(text::CleaningUp);
-    File working = File::OpenExisting(state_.WorkingFileName);
-    RandomSource.SetSeed(WipeSeed);
-    FillJunkBlock(state_.JunkBlock, RandomSource);
-    OverwriteWithBlock(working, state_.JunkBlock);
-    if (round == kWipeRounds) working.Sync();  // else the wipe may never reach the disk
-    working.Close();
+    Wipe(state_.WorkingFileName, round == kWipeRounds);  // synced, else it may never reach the disk
   }
   if (!DeleteFile(state_.WorkingFileName)) {
     window_.ShowMessage(MessageType::Error, text::WorkingFileNotDeleted);
@@ -178,14 +173,20 @@ void CipherRuns::FinishRun() {
   window_.SetEnabled(Control::Button6, true);
 }
 
+// One round of the fixed wipe pattern over the whole file.
+void CipherRuns::Wipe(const std::string& path, bool sync) {
+  File file = File::OpenExisting(path);
+  RandomSource.SetSeed(WipeSeed);
+  FillJunkBlock(state_.JunkBlock, RandomSource);
+  OverwriteWithBlock(file, state_.JunkBlock);
+  if (sync) file.Sync();
+  file.Close();
+}
+
 // Overwrites, then deletes: a copy of the user's data is never just unlinked.
 void CipherRuns::Discard(const std::string& path) noexcept {
   try {
-    File file = File::OpenExisting(path);
-    RandomSource.SetSeed(WipeSeed);
-    FillJunkBlock(state_.JunkBlock, RandomSource);
-    OverwriteWithBlock(file, state_.JunkBlock);
-    file.Close();
+    Wipe(path, false);
   } catch (...) {
     // The failure that ended the run is the one to report; deleting still matters.
   }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "cipher/run_state.h"
 #include "platform/window_operations.h"
@@ -60,6 +59,7 @@ class CipherRuns {
   enum class Direction { Encrypt, Decrypt };
   void Run(Direction direction);
   bool CheckInputs(std::string& password);
+  void Wipe(const std::string& path, bool sync);
   void Discard(const std::string& path) noexcept;
   std::string PassOutputPath() const;
 

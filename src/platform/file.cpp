@@ -141,11 +141,6 @@ std::int64_t File::Position() const {
   return pos;
 }
 
-void File::Seek(std::int64_t position) {
-  CheckFault(FileOp::Position, path_);
-  if (::lseek(fd_, position, SEEK_SET) < 0) ThrowIoError(errno, path_);
-}
-
 void File::Sync() {
   CheckFault(FileOp::Sync, path_);
   if (::fdatasync(fd_) != 0) ThrowIoError(errno, path_);
@@ -259,12 +254,6 @@ bool SameFile(const std::string& first, const std::string& second) {
   }, b{};
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string AbsolutePath(const std::string& name) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
-  return absolute.empty() ? name : absolute.string();
 }
 
 }  // namespace kelvane

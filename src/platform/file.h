@@ -27,7 +27,6 @@ class File {
   void Write(const void* buffer, std::size_t count);
   std::int64_t Size() const;
   std::int64_t Position() const;
-  void Seek(std::int64_t position);
   // Pushes the file's data to the disk.
   void Sync();
   // A failed close loses data the system had accepted, so it throws.
@@ -77,8 +76,5 @@ namespace kelvane {
 
 // Whether two paths name the same existing file (the same inode, also through links).
 bool SameFile(const std::string& first, const std::string& second);
-
-// `name` as an absolute path, for telling the user where a file lies.
-std::string AbsolutePath(const std::string& name);
 
 }  // namespace kelvane
