@@ -85,8 +85,6 @@ class TForm1 : public vcl::TForm, public kelvane::WindowOperations {
   bool IsVisible(kelvane::Control control) const override;
   void ShowMessage(kelvane::MessageType type, std::string_view text) override;
 
-  kelvane::RunState& State() { return state_; }
-
  private:
   void CreateComponents();
   void ShowCipherView(bool decrypt);

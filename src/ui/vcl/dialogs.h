@@ -33,7 +33,6 @@ class TOpenDialog {
   QString FileName;
 
   bool Execute();
-  const QString& Name() const { return name_; }
 
  private:
   QWidget* owner_;
