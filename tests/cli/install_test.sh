@@ -43,4 +43,8 @@ grep -q "Kelvane $version" "$page" || fail "the manual page lacks the version"
 warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
 [[ -z $warnings ]] || fail "manual page: $warnings"
 
-echo "install tree complete: ${programs[*]}, desktop entry, icons, manual page"
+# Named after the command, where bash-completion looks for it on first use.
+cmp "$prefix/share/bash-completion/completions/kelvane-cli" \
+  "$source/data/kelvane-cli.bash-completion" || fail "bash completion"
+
+echo "install tree complete: ${programs[*]}, desktop entry, icons, manual page, bash completion"
