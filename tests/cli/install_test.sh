@@ -37,14 +37,25 @@ cmp "$icons/32x32/apps/org.example.Kelvane.png" "$source/src/ui/resources/kelvan
 cmp "$icons/scalable/apps/org.example.Kelvane.svg" "$source/src/ui/resources/kelvane.svg" ||
   fail "scalable icon"
 
-page=$prefix/share/man/man1/kelvane-cli.1
-[[ -f $page ]] || fail "no manual page"
-grep -q "Kelvane $version" "$page" || fail "the manual page lacks the version"
-warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
-[[ -z $warnings ]] || fail "manual page: $warnings"
+pages=(kelvane-cli)
+[[ $with_window == 1 ]] && pages+=(kelvane)
+for name in "${pages[@]}"; do
+  page=$prefix/share/man/man1/$name.1
+  [[ -f $page ]] || fail "no manual page for $name"
+  grep -q "Kelvane $version" "$page" || fail "the manual page of $name lacks the version"
+  warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
+  [[ -z $warnings ]] || fail "manual page of $name: $warnings"
+done
+
+metainfo=$prefix/share/metainfo/org.example.Kelvane.metainfo.xml
+[[ -f $metainfo ]] || fail "no metainfo"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks release $version"
+grep -q '<launchable type="desktop-id">org.example.Kelvane.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo launches another desktop entry"
 
 # Named after the command, where bash-completion looks for it on first use.
 cmp "$prefix/share/bash-completion/completions/kelvane-cli" \
   "$source/data/kelvane-cli.bash-completion" || fail "bash completion"
 
-echo "install tree complete: ${programs[*]}, desktop entry, icons, manual page, bash completion"
+echo "install tree complete: ${programs[*]}, desktop entry, icons, manual pages, metainfo," \
+  "bash completion"
