@@ -9,6 +9,7 @@
 #include "cipher/junk_block.h"
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
+#include "cipher/working_copy.h"
 #include "platform/cp1252.h"
 #include "platform/file.h"
 
@@ -42,11 +43,6 @@ bool CipherRuns::CheckInputs(std::string& password) {
   const std::optional<std::string> codes = Utf8ToCp1252(typed);
   if (!codes) return refuse(text::PasswordCharacters);
   if (codes->size() > MaxPasswordLength) return refuse(text::PasswordTooLong);
-  // The set-up replaces the working file: it must not be the user's input or output.
-  if (SameFile(window_.Text(Control::Edit1), WorkingFileName) ||
-      SameFile(window_.Text(Control::Edit2), WorkingFileName)) {
-    return refuse(text::WorkingFileNamed);
-  }
   password = *codes;
   return true;
 }
@@ -55,36 +51,15 @@ void CipherRuns::Run(Direction direction) {
   std::string password;
   if (!CheckInputs(password)) return;
 
+  const std::string inputPath = window_.Text(Control::Edit1);
   const std::string outputPath = window_.Text(Control::Edit2);
   // Writing into a pipe could hang the run, and into a device would report a success.
   RequireRegularIfExists(outputPath);
   // A Stop clicked while no run was going must not cut this one short.
   state_.StopRequested = 0;
-  state_.InputPath = window_.Text(Control::Edit1);
+  state_.InputPath = inputPath;
   state_.WorkingFileName = WorkingFileName;
-  const bool inPlace = SameFile(state_.InputPath, outputPath);
-  // No pass may ever run over a working file left by an earlier run.
-  RemoveIfExists(state_.WorkingFileName);
-  ReplaceWithCopy(state_.InputPath, state_.WorkingFileName);
-  // An output name that only now resolves to the working file (a link, or the name itself):
-  // a pass would empty the file it reads.
-  if (SameFile(outputPath, state_.WorkingFileName)) {
-    Discard(state_.WorkingFileName);
-    window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
-    return;
-  }
-  // Where the output replaces the input, the passes write beside it and the result takes its
-  // place only once whole: the input is never cut short by a failure or a stop.
-  std::string replacedInput;
-  if (inPlace) {
-    try {
-      replacedInput = RealPath(outputPath);
-      passOutput_ = CreateFileBeside(replacedInput);
-    } catch (...) {
-      Discard(state_.WorkingFileName);
-      throw;
-    }
-  }
+  if (!SetUpWorkingCopy(inputPath, outputPath)) return;
 
   const bool encrypt = direction == Direction::Encrypt;
   window_.SetStatusText(encrypt ? text::Encrypting : text::Decrypting);
@@ -93,44 +68,83 @@ void CipherRuns::Run(Direction direction) {
 
   std::vector<std::int32_t> seeds = PasswordSeeds(password);
   if (!encrypt) std::reverse(seeds.begin(), seeds.end());
-  std::error_code noSize;
-  progressDone_ = 0;
-  progressTotal_ = std::filesystem::file_size(state_.WorkingFileName, noSize) * seeds.size();
-  // A run that ends early leaves no copy of the data behind.
-  const auto cleanUp = [this] {
-    if (!passOutput_.empty()) Discard(std::exchange(passOutput_, std::string()));
-    Discard(state_.WorkingFileName);
-  };
   try {
+    progressDone_ = 0;
+    progressTotal_ = state_.Progress
+                         ? static_cast<std::uint64_t>(working_->Contents().Size()) * seeds.size()
+                         : 0;
     for (const std::int32_t seed : seeds) {
       if (CipherPass(seed) == PassEnd::Stopped) {
-        cleanUp();  // the output is cut short: there is no success to report
+        DiscardAll();  // the result is cut short: there is no success to report
         return;
       }
     }
-    if (inPlace) {
-      ReplaceFile(passOutput_, replacedInput);
-      passOutput_.clear();
-    }
+    PublishResult();
   } catch (...) {
-    cleanUp();
+    DiscardAll();
     throw;
   }
   try {
     FinishRun();
   } catch (...) {
-    Discard(state_.WorkingFileName);  // the output is whole by now
+    DiscardAll();  // the output is whole by now
     throw;
   }
 }
 
-std::string CipherRuns::PassOutputPath() const {
-  return passOutput_.empty() ? window_.Text(Control::Edit2) : passOutput_;
+bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::string& outputPath) {
+  DiscardAll();
+  outputPath_ = outputPath;
+  File input = File::OpenForReading(inputPath);
+  const Folder here = Folder::Open("");
+  working_ = PendingFile::CreateUnnamed(here, WorkingFileName, 0600);
+  if (!working_) {
+    // Only a named working copy can meet the user's files: it must be neither of them.
+    if (SameFile(inputPath, WorkingFileName) || SameFile(outputPath, WorkingFileName)) {
+      window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
+      return false;
+    }
+    working_ = CreateNamedWorkingCopy(here, state_.OnWorkingCopyBusy, state_.StopRequested,
+                                      state_.JunkBlock);
+    if (!working_) {
+      if (state_.StopRequested == 0) window_.ShowMessage(MessageType::Error, text::WorkingFileBusy);
+      return false;
+    }
+  }
+  try {
+    CopyContents(input, working_->Contents());
+    input.Close();
+  } catch (...) {
+    DiscardAll();
+    throw;
+  }
+  // An output name that only now resolves to the named working copy (a link to it): a pass would
+  // empty the file it reads.
+  if (working_->Name() && SameFile(outputPath, WorkingFileName)) {
+    DiscardAll();
+    window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
+    return false;
+  }
+  return true;
+}
+
+// The result is written beside the output, in the folder the output named when the run started,
+// and takes the output's name only once whole.
+void CipherRuns::CreateResult() {
+  const FolderAndName target = ResolveWriteTarget(outputPath_);
+  const Folder folder = Folder::Open(target.folder);
+  RequireReplaceable(folder, target.name);
+  result_ = PendingFile::CreateUnnamed(folder, outputPath_, 0600);
+  if (!result_) result_ = PendingFile::CreateUniquelyNamed(folder, outputPath_, 0600);
+  resultName_ = target.name;
 }
 
 PassEnd CipherRuns::CipherPass(std::int32_t seed) {
-  File working = File::OpenExisting(state_.WorkingFileName);
-  File output = File::CreateOrTruncate(PassOutputPath());
+  if (!result_) CreateResult();
+  File& working = working_->Contents();
+  File& output = result_->Contents();
+  working.Rewind();
+  output.Rewind();
   RandomSource.SetSeed(seed);
   PassEnd end = PassEnd::Complete;
   std::uint64_t passBytes = 0;
@@ -149,21 +163,29 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
     }
   }
   progressDone_ += passBytes;
-  working.Close();
-  output.Close();
-  ReplaceWithCopy(PassOutputPath(), state_.WorkingFileName);
+  // Back over the working copy's own blocks, so the next pass, and at the end the wipe, overwrite
+  // the very blocks that held the data.
+  working.Rewind();
+  output.Rewind();
+  CopyContents(output, working);
   return end;
+}
+
+void CipherRuns::PublishResult() {
+  result_->Publish(resultName_);
+  result_.reset();
 }
 
 void CipherRuns::FinishRun() {
   constexpr int kWipeRounds = 3;
   for (int round = 1; round <= kWipeRounds; ++round) {
     window_.SetStatusText(text::CleaningUp);
-    Wipe(state_.WorkingFileName, round == kWipeRounds);  // synced, else it may never reach the disk
+    // The last round is synced, else it may never reach the disk.
+    WipeRound(working_->Contents(), state_.JunkBlock, round == kWipeRounds);
   }
-  if (!DeleteFile(state_.WorkingFileName)) {
-    window_.ShowMessage(MessageType::Error, text::WorkingFileNotDeleted);
-  }
+  const bool released = working_->Release();
+  working_.reset();
+  if (!released) window_.ShowMessage(MessageType::Error, text::WorkingFileNotDeleted);
   // Only the Decrypt view shows the Decrypt button, and no run changes the view.
   window_.ShowMessage(MessageType::Information,
                       window_.IsVisible(Control::Button9) ? text::Decrypted : text::Encrypted);
@@ -173,24 +195,21 @@ void CipherRuns::FinishRun() {
   window_.SetEnabled(Control::Button6, true);
 }
 
-// One round of the fixed wipe pattern over the whole file.
-void CipherRuns::Wipe(const std::string& path, bool sync) {
-  File file = File::OpenExisting(path);
-  RandomSource.SetSeed(WipeSeed);
-  FillJunkBlock(state_.JunkBlock, RandomSource);
-  OverwriteWithBlock(file, state_.JunkBlock);
-  if (sync) file.Sync();
-  file.Close();
+void CipherRuns::DiscardAll() noexcept {
+  Discard(result_);
+  Discard(working_);
 }
 
-// Overwrites, then deletes: a copy of the user's data is never just unlinked.
-void CipherRuns::Discard(const std::string& path) noexcept {
+// Overwritten and synced, then released: a copy of the user's data is never just let go.
+void CipherRuns::Discard(std::optional<PendingFile>& file) noexcept {
+  if (!file) return;
   try {
-    Wipe(path, false);
+    WipeRound(file->Contents(), state_.JunkBlock, true);
   } catch (...) {
-    // The failure that ended the run is the one to report; deleting still matters.
+    // The failure that ended the run is the one to report; releasing still matters.
   }
-  DeleteFile(path);
+  file->Abandon();
+  file.reset();
 }
 
 }  // namespace kelvane

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cipher/run_state.h"
+#include "platform/file.h"
+#include "platform/pending_file.h"
 #include "platform/window_operations.h"
 
 namespace kelvane {
 
-// The temporary file the passes work on, in the current directory. On Windows its name ends in
-// the single byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
+// The name of the working copy, the passes' copy of the input in the current directory. It has a
+// name only where the file system refuses unnamed files. On Windows the name ends in the single
+// byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
 inline const std::string WorkingFileName = "encrypt.\xC3\xABnc";
 
 // Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so
@@ -28,6 +32,9 @@ inline constexpr const char* PasswordCharacters =
 inline constexpr const char* WorkingFileNamed =
     "Error: The temporary storage file encrypt.\xC3\xABnc cannot be the input or the output file; "
     "move or rename it first";
+inline constexpr const char* WorkingFileBusy =
+    "Error: Another run in this folder is using the temporary storage file encrypt.\xC3\xABnc; "
+    "try again when it has finished";
 inline constexpr const char* Encrypting = "Encrypting file...";
 inline constexpr const char* Decrypting = "Decrypting file...";
 inline constexpr const char* CleaningUp = "Cleaning up Files...";
@@ -49,25 +56,36 @@ class CipherRuns {
   void DecryptRun();  // the Decrypt button
   void Stop();        // the Stop button
 
-  // XORs the working file with the keystream of `seed` into the output file, then copies the
-  // output back over the working file. Ends early, with the blocks done so far, on a stop request.
+  // The set-up: a fresh working copy holding the bytes of `inputPath`, for a run whose result
+  // goes to `outputPath`. False when the run is refused (its box shown) before anything changed.
+  bool SetUpWorkingCopy(const std::string& inputPath, const std::string& outputPath);
+  // XORs the working copy with the keystream of `seed` into the run's result, then copies the
+  // result back over the working copy. Ends early, with the blocks done so far, on a stop request.
   PassEnd CipherPass(std::int32_t seed);
-  // Wipes and deletes the working file, reports and restores the buttons.
+  // Gives the whole result the output's name.
+  void PublishResult();
+  // Wipes and releases the working copy, reports and restores the buttons.
   void FinishRun();
+
+  // The working copy and the result while a run has them.
+  const PendingFile* WorkingCopy() const { return working_ ? &*working_ : nullptr; }
+  const PendingFile* Result() const { return result_ ? &*result_ : nullptr; }
 
  private:
   enum class Direction { Encrypt, Decrypt };
   void Run(Direction direction);
   bool CheckInputs(std::string& password);
-  void Wipe(const std::string& path, bool sync);
-  void Discard(const std::string& path) noexcept;
-  std::string PassOutputPath() const;
+  void CreateResult();
+  // A run that ends early leaves no copy of the data behind: each is overwritten, then released.
+  void DiscardAll() noexcept;
+  void Discard(std::optional<PendingFile>& file) noexcept;
 
   WindowOperations& window_;
   RunState& state_;
-  // Where the passes write when the output replaces the input: beside it, until the result is
-  // whole. Empty otherwise: then they write the output file itself.
-  std::string passOutput_;
+  std::optional<PendingFile> working_;
+  std::optional<PendingFile> result_;
+  std::string outputPath_;
+  std::string resultName_;
   // The run's progress over all its passes, for RunState::Progress.
   std::uint64_t progressDone_ = 0;
   std::uint64_t progressTotal_ = 0;

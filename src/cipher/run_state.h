@@ -24,6 +24,9 @@ struct RunState {
   JunkBlockType JunkBlock{};
   // The one block buffer of the cipher passes.
   std::array<std::uint8_t, 2048> PassBuffer{};
+  // Asked when another run holds the named working copy of the folder: true to wait for it
+  // (having said so), false to refuse the run. Empty: refuse.
+  std::function<bool()> OnWorkingCopyBusy;
   // Told now and then how many of a run's bytes are done, of how many; the window leaves it empty.
   std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
 };

@@ -89,8 +89,8 @@ class PromptSignals {
       sigemptyset(&action.sa_mask);
       action.sa_flags = 0;  // no restart: the read must give up to let the terminal be restored
       ::sigaction(kSignals[i], nullptr, &previous_[i]);
-      installed_[i] = previous_[i].sa_handler != SIG_IGN &&
-                      ::sigaction(kSignals[i], &action, nullptr) == 0;
+      installed_[i] =
+          previous_[i].sa_handler != SIG_IGN && ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
   }
   ~PromptSignals() {
@@ -126,11 +126,8 @@ std::string ReadLine(int fd) {
   char byte;
   for (;;) {
     // One byte at a time, so nothing after the line is taken from a shared input.
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category());
-    }
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, &byte, 1); });
+    if (n < 0) throw std::system_error(errno, std::generic_category());
     if (n == 0) return line;
     if (!TakeByte(line, byte)) {
       DropCarriageReturn(line, true);
@@ -159,15 +156,9 @@ std::optional<std::string> PasswordProblem(std::string_view password) {
 }
 
 std::optional<Terminal> Terminal::Open() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  return Terminal(fd);
-}
-
-Terminal::Terminal(Terminal&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Terminal::~Terminal() {
-  if (fd_ >= 0) ::close(fd_);
+  Descriptor fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) return std::nullopt;
+  return Terminal(std::move(fd));
 }
 
 std::string Terminal::AskHidden(std::string_view prompt) {
@@ -178,19 +169,21 @@ std::string Terminal::AskHidden(std::string_view prompt) {
     {
       PromptSignals signals;
       termios saved{};
-      const bool settable = ::tcgetattr(fd_, &saved) == 0;
+      const bool settable = ::tcgetattr(fd_.Get(), &saved) == 0;
       if (settable) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
         // Flushed: what was typed ahead was shown, so it is not taken as the password.
-        while (::tcsetattr(fd_, TCSAFLUSH, &quiet) != 0 && errno == EINTR && caughtSignal == 0) {
+        while (::tcsetattr(fd_.Get(), TCSAFLUSH, &quiet) != 0 && errno == EINTR &&
+               caughtSignal == 0) {
         }
       }
-      if (caughtSignal == 0) WriteAll(fd_, prompt);
+      if (caughtSignal == 0) WriteAll(fd_.Get(), prompt);
       bool sawLineEnd = false;
       char byte;
+      // Not simply retried when interrupted: a signal at the prompt must end the reading.
       while (caughtSignal == 0) {
-        const ssize_t n = ::read(fd_, &byte, 1);
+        const ssize_t n = ::read(fd_.Get(), &byte, 1);
         if (n < 0) {
           if (errno == EINTR) continue;
           error = errno;
@@ -203,9 +196,9 @@ std::string Terminal::AskHidden(std::string_view prompt) {
         }
       }
       caught = caughtSignal;
-      if (settable) ::tcsetattr(fd_, TCSADRAIN, &saved);
+      if (settable) ::tcsetattr(fd_.Get(), TCSADRAIN, &saved);
       // The Enter the terminal did not echo, or a clean line after Ctrl-C.
-      WriteAll(fd_, "\n");
+      WriteAll(fd_.Get(), "\n");
       DropCarriageReturn(line, sawLineEnd);
     }  // the former handlers are back
     if (caught != 0) {

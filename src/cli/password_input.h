@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace kelvane::cli {
 
 // One line of the descriptor without its line end ("\n" or "\r\n"), or all that comes before the
@@ -21,9 +23,8 @@ class Terminal {
   // Nothing when the process has no controlling terminal.
   static std::optional<Terminal> Open();
 
-  Terminal(Terminal&& other) noexcept;
+  Terminal(Terminal&& other) noexcept = default;
   Terminal& operator=(Terminal&&) = delete;
-  ~Terminal();
 
   // Shows the prompt and reads one line without echo. The terminal is set back as it was before
   // this returns and before a signal (Ctrl-C) ends the program; after a stop (Ctrl-Z) it asks
@@ -31,8 +32,8 @@ class Terminal {
   std::string AskHidden(std::string_view prompt);
 
  private:
-  explicit Terminal(int fd) : fd_(fd) {}
-  int fd_;
+  explicit Terminal(Descriptor fd) : fd_(std::move(fd)) {}
+  Descriptor fd_;
 };
 
 }  // namespace kelvane::cli

@@ -7,225 +7,183 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
-#include "platform/file_faults.h"
 #include "platform/io_error.h"
+#include "platform/system_call.h"
 
 namespace kelvane {
 namespace {
 
-void CheckFault(FileOp op, const std::string& path) {
-  if (const int err = InjectedFault(op, path)) ThrowIoError(err, path);
-}
-
 // Opens without waiting (a pipe with no writer would block), then refuses whatever is not a
 // regular file before a byte is read or written.
-int OpenOrThrow(const std::string& path, int flags, FileOp op) {
-  CheckFault(op, path);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowIoError(errno, path);
+Descriptor OpenRegular(int folder, const std::string& name, const std::string& path, int flags,
+                       FileOp op) {
+  Descriptor fd(SystemCall(op, path, -1, [&] {
+    return ::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  }));
+  if (!fd.Valid()) {
+    // Asked not to follow a link, the system says ELOOP: it is a link, so no regular file.
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) throw NotRegularFileError(path);
+    // What a socket, or a device with no driver behind it, answers.
+    if (errno == ENXIO) throw NotRegularFileError(path);
+    ThrowIoError(errno, path);
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ThrowIoError(err, path);
+  if (::fstat(fd.Get(), &st) != 0) ThrowIoError(errno, path);
+  if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
+  // Blocking again from here: a regular file never waits, and a partial transfer is not wanted.
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ThrowIoError(errno, path);
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw NotRegularFileError(path);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
-// Copies the whole of `in` to `out`; the kernel's in-place copy where it can, else read/write.
-// Returns 0 or the errno of the failure.
-int CopyContents(int in, int out) {
-  bool kernelCopy = true;
-  std::vector<char> buffer;
-  for (;;) {
-    if (kernelCopy) {
-      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) return 0;
-      if (errno == EINTR) continue;
-      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-        kernelCopy = false;  // not offered for this pair of files: copy by hand
-        buffer.resize(1 << 16);
-        continue;
-      }
-      return errno;
-    }
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return 0;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += w;
-    }
-  }
+std::string Parent(const std::string& path) {
+  return std::filesystem::path(path).parent_path().string();
 }
 
 }  // namespace
 
+Folder Folder::Open(const std::string& path) {
+  const std::string shown = path.empty() ? "." : path;
+  bool readable = true;
+  int fd = SystemCall(FileOp::Open, shown, -1,
+                      [&] { return ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0 && errno == EACCES) {
+    // A folder we may write but not list still takes new files; it only cannot be synced.
+    readable = false;
+    fd = ::open(shown.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  // Windows tells a missing folder by "path not found"; the name inside stands for the file.
+  if (fd < 0) ThrowIoError(errno == ENOENT ? ENOTDIR : errno, shown + "/");
+  return Folder(std::make_shared<Descriptor>(fd), path, readable);
+}
+
+std::string Folder::PathOf(const std::string& name) const {
+  return path_.empty() ? name : (std::filesystem::path(path_) / name).string();
+}
+
+void Folder::Sync() const {
+  if (!readable_) return;
+  const int result = SystemCall(FileOp::Sync, Path(), Fd(), [&] { return ::fsync(Fd()); });
+  // Some file systems cannot sync a folder at all; there is nothing more to make durable.
+  if (result != 0 && errno != EINVAL && errno != EROFS) ThrowIoError(errno, PathOf("."));
+}
+
 File File::OpenExisting(const std::string& path) {
-  return File(OpenOrThrow(path, O_RDWR, FileOp::Open), path);
+  return File(OpenRegular(AT_FDCWD, path, path, O_RDWR, FileOp::Open), path);
+}
+
+File File::OpenForReading(const std::string& path) {
+  return File(OpenRegular(AT_FDCWD, path, path, O_RDONLY, FileOp::Open), path);
 }
 
 File File::CreateOrTruncate(const std::string& path) {
-  return File(OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC, FileOp::Create), path);
+  return File(OpenRegular(AT_FDCWD, path, path, O_RDWR | O_CREAT | O_TRUNC, FileOp::Create), path);
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);  // only reached after a failure: that failure is the one to report
+File File::OpenInFolder(const Folder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
+  // A path ending in "/" names a folder, which is no file to open.
+  return File(
+      OpenRegular(folder.Fd(), name.empty() ? "." : name, path, O_RDWR | O_NOFOLLOW, FileOp::Open),
+      path);
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
-  CheckFault(FileOp::Read, path_);
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, count);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowIoError(errno, path_);
-  }
+  const ssize_t n = Transfer(FileOp::Read, path_, Fd(), count,
+                             [&](std::size_t allowed) { return ::read(Fd(), buffer, allowed); });
+  if (n < 0) ThrowIoError(errno, path_);
+  return static_cast<std::size_t>(n);
 }
 
 void File::Write(const void* buffer, std::size_t count) {
-  CheckFault(FileOp::Write, path_);
   const char* bytes = static_cast<const char*>(buffer);
-  while (count > 0) {
-    const ssize_t n = ::write(fd_, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIoError(errno, path_);
-    }
+  do {
+    const ssize_t n = Transfer(FileOp::Write, path_, Fd(), count,
+                               [&](std::size_t allowed) { return ::write(Fd(), bytes, allowed); });
+    if (n < 0) ThrowIoError(errno, path_);
     bytes += n;
     count -= static_cast<std::size_t>(n);
-  }
+  } while (count > 0);
 }
 
-std::int64_t File::Size() const {
-  CheckFault(FileOp::Size, path_);
+std::int64_t File::Size() const { return Status().st_size; }
+
+struct stat File::Status() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowIoError(errno, path_);
-  return st.st_size;
+  if (SystemCall(FileOp::Size, path_, Fd(), [&] { return ::fstat(Fd(), &st); }) != 0) {
+    ThrowIoError(errno, path_);
+  }
+  return st;
 }
 
 std::int64_t File::Position() const {
-  CheckFault(FileOp::Position, path_);
-  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  const off_t pos =
+      SystemCall(FileOp::Position, path_, Fd(), [&] { return ::lseek(Fd(), 0, SEEK_CUR); });
   if (pos < 0) ThrowIoError(errno, path_);
   return pos;
 }
 
+void File::Rewind() {
+  if (SystemCall(FileOp::Position, path_, Fd(), [&] { return ::lseek(Fd(), 0, SEEK_SET); }) < 0) {
+    ThrowIoError(errno, path_);
+  }
+}
+
+void File::Truncate(std::int64_t size) {
+  if (SystemCall(FileOp::Write, path_, Fd(), [&] { return ::ftruncate(Fd(), size); }) != 0) {
+    ThrowIoError(errno, path_);
+  }
+}
+
 void File::Sync() {
-  CheckFault(FileOp::Sync, path_);
-  if (::fdatasync(fd_) != 0) ThrowIoError(errno, path_);
+  if (SystemCall(FileOp::Sync, path_, Fd(), [&] { return ::fdatasync(Fd()); }) != 0) {
+    ThrowIoError(errno, path_);
+  }
 }
 
 void File::Close() {
-  const int fd = std::exchange(fd_, -1);
-  if (const int err = InjectedFault(FileOp::Close, path_)) {
-    ::close(fd);
-    ThrowIoError(err, path_);
+  FileCall call{FileOp::Close, path_, Fd(), 0};
+  const int injected = InjectedFault(call);
+  const int err = fd_.Close();
+  if (injected != 0 && injected != EINTR) ThrowIoError(injected, path_);
+  if (err != 0) ThrowIoError(err, path_);
+}
+
+void CopyContents(File& from, File& to) {
+  for (;;) {
+    const ssize_t n =
+        Transfer(FileOp::Copy, to.Path(), to.Fd(), std::size_t{1} << 30, [&](std::size_t allowed) {
+          return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
+        });
+    if (n > 0) continue;
+    if (n == 0) return;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+    ThrowIoError(errno, to.Path());
   }
-  // Linux releases the descriptor even when close fails, so it is never retried.
-  if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, path_);
+  // Not offered for this pair of files: by hand.
+  std::vector<char> buffer(1 << 16);
+  while (const std::size_t n = from.Read(buffer.data(), buffer.size())) to.Write(buffer.data(), n);
 }
 
-namespace {
-
-std::string PrivateNameBeside(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return (folder.empty() ? std::string() : folder.string() + "/") + ".kelvane-XXXXXX";
-}
-
-}  // namespace
-
-std::string RealPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) ThrowIoError(errno, path);
-  std::string result = resolved;
-  std::free(resolved);
-  return result;
-}
-
-std::string CreateFileBeside(const std::string& path) {
-  CheckFault(FileOp::Create, path);
-  std::string name = PrivateNameBeside(path);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600, never through a link
-  if (fd < 0) ThrowIoError(errno, path);
-  ::close(fd);
-  return name;
-}
-
-void ReplaceFile(const std::string& replacement, const std::string& target) {
-  CheckFault(FileOp::Copy, target);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) ThrowIoError(errno, target);
-  const int fd = ::open(replacement.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) ThrowIoError(errno, replacement);
-  int err = 0;
-  if (::fchmod(fd, st.st_mode & 07777) != 0 || ::fdatasync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err == 0 && ::rename(replacement.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) ThrowIoError(err, target);
-  // The rename itself reaches the disk with its folder.
-  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity) {
+  const std::string path = folder.PathOf(name);
+  struct stat now {};
+  if (::fstatat(folder.Fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      now.st_dev != identity.st_dev || now.st_ino != identity.st_ino) {
+    return false;
   }
-}
-
-void ReplaceWithCopy(const std::string& from, const std::string& to) {
-  const int in = OpenOrThrow(from, O_RDONLY, FileOp::Copy);
-
-  std::string pattern = PrivateNameBeside(to);
-  const int out = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600, never through a link
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
-    ThrowIoError(err, to);
-  }
-
-  int err = CopyContents(in, out);
-  ::close(in);
-  if (::close(out) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err == 0 && ::rename(pattern.c_str(), to.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(pattern.c_str());
-    ThrowIoError(err, to);
-  }
+  return SystemCall(FileOp::Delete, path, -1,
+                    [&] { return ::unlinkat(folder.Fd(), name.c_str(), 0); }) == 0;
 }
 
 bool DeleteFile(const std::string& path) {
-  if (InjectedFault(FileOp::Delete, path) != 0) return false;
-  return ::unlink(path.c_str()) == 0;
+  return SystemCall(FileOp::Delete, path, -1, [&] { return ::unlink(path.c_str()); }) == 0;
 }
 
 void RequireRegularIfExists(const std::string& path) {
@@ -235,25 +193,64 @@ void RequireRegularIfExists(const std::string& path) {
   }
 }
 
-void RefuseSymbolicLink(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw NotRegularFileError(path);
+bool SameFile(const std::string& first, const std::string& second) {
+  struct stat a {
+  }, b{};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void RemoveIfExists(const std::string& path) {
-  CheckFault(FileOp::Delete, path);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowIoError(errno, path);
+FolderAndName ResolveWriteTarget(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows before it gives up with ELOOP.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) break;
+    const std::string link(buffer.data(), static_cast<std::size_t>(n));
+    target = link.front() == '/' || Parent(target).empty()
+                 ? link
+                 : (std::filesystem::path(Parent(target)) / link).string();
+  }
+  const std::filesystem::path resolved(target);
+  return {resolved.parent_path().string(), resolved.filename().string()};
+}
+
+mode_t CurrentUmask() {
+  // umask() sets as it reads, which another thread creating a file could see.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
 }
 
 }  // namespace kelvane
 
 namespace kelvane {
 
-bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {
-  }, b{};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+void RequireReplaceable(const Folder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
+  if (name.empty() || name == "." || name == "..") ThrowIoError(EISDIR, path);
+  struct stat st {};
+  if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(st.st_mode)) ThrowIoError(EISDIR, path);
+  // The result takes the name by a rename, which a read-only file would not stop; opening it for
+  // writing would, and that is what the user expects of a file marked read-only.
+  if (::faccessat(folder.Fd(), name.c_str(), W_OK, AT_EACCESS) != 0) ThrowIoError(errno, path);
+}
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+FolderAndName SplitPath(const std::string& path) {
+  const std::filesystem::path split(path);
+  return {split.parent_path().string(), split.filename().string()};
 }
 
 }  // namespace kelvane

@@ -1,25 +1,56 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/descriptor.h"
+
 namespace kelvane {
+
+// An open folder: files are created, named and deleted through it, so that a folder renamed or
+// replaced by a link while a run works changes nothing for the run. Copies share the descriptor.
+class Folder {
+ public:
+  // `path` as it is; "" is the current folder.
+  static Folder Open(const std::string& path);
+
+  int Fd() const noexcept { return fd_->Get(); }
+  const std::string& Path() const noexcept { return path_; }
+  // The path of `name` inside it, for messages and error codes.
+  std::string PathOf(const std::string& name) const;
+  // Pushes the folder's entries (a new name) to the disk.
+  void Sync() const;
+
+ private:
+  Folder(std::shared_ptr<Descriptor> fd, std::string path, bool readable)
+      : fd_(std::move(fd)), path_(std::move(path)), readable_(readable) {}
+  std::shared_ptr<Descriptor> fd_;
+  std::string path_;
+  bool readable_;
+};
 
 // An open file that closes itself. Every failing call throws IoError; the destructor closes
 // without throwing, so a failure that passes out of a run never leaves a file open.
 class File {
  public:
-  // An existing file, for reading and writing, at position 0; never created or truncated.
+  // An existing regular file, for reading and writing, at position 0; never created or truncated.
   static File OpenExisting(const std::string& path);
+  // An existing regular file, for reading only.
+  static File OpenForReading(const std::string& path);
   // A new file, or an existing one truncated to zero length, for reading and writing.
   static File CreateOrTruncate(const std::string& path);
+  // The regular file `name` in `folder`, for reading and writing, never through a link.
+  static File OpenInFolder(const Folder& folder, const std::string& name);
+  // Takes over an open descriptor; `path` names the file in errors.
+  File(Descriptor fd, std::string path) noexcept : fd_(std::move(fd)), path_(std::move(path)) {}
 
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
+  File(File&&) noexcept = default;
+  File& operator=(File&&) noexcept = default;
 
   // Up to `count` bytes at the current position; 0 at the end of the file.
   std::size_t Read(void* buffer, std::size_t count);
@@ -27,35 +58,32 @@ class File {
   void Write(const void* buffer, std::size_t count);
   std::int64_t Size() const;
   std::int64_t Position() const;
+  void Rewind();
+  // Cuts the file to `size` bytes.
+  void Truncate(std::int64_t size);
+  // The file's identity and mode, from the open descriptor.
+  struct stat Status() const;
   // Pushes the file's data to the disk.
   void Sync();
   // A failed close loses data the system had accepted, so it throws.
   void Close();
 
-  bool IsOpen() const noexcept { return fd_ >= 0; }
+  bool IsOpen() const noexcept { return fd_.Valid(); }
+  int Fd() const noexcept { return fd_.Get(); }
   const std::string& Path() const noexcept { return path_; }
 
  private:
-  File(int fd, std::string path) noexcept : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  Descriptor fd_;
   std::string path_;
 };
 
-// Copies `from` over `to` through a fresh owner-only file renamed into place: whatever stood at
-// `to` (a file, a symbolic link) is replaced only once the copy is whole, and only the bytes are
-// taken over, not the source's permissions.
-void ReplaceWithCopy(const std::string& from, const std::string& to);
+// Copies `from`, from its position to its end, into `to` at its position, overwriting what is
+// there; `to` is never cut short first, so its blocks are written over, not freed.
+void CopyContents(File& from, File& to);
 
-// The absolute path of `path` with every link and "." or ".." resolved; the file must exist.
-std::string RealPath(const std::string& path);
-
-// A new, empty, owner-only file in the folder of `path` (never through a link), for a result
-// that replaces `path` only once it is whole; returns its name.
-std::string CreateFileBeside(const std::string& path);
-
-// Puts `replacement` in the place of `target` in one step, once its data is on the disk and it
-// has taken `target`'s permissions. Whatever fails, `target` stays as it was.
-void ReplaceFile(const std::string& replacement, const std::string& target);
+// Deletes `name` in `folder`, but only while that name still refers to the file `identity`
+// describes; false when it does not, or the deletion fails.
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity);
 
 // Deletes `path`; reports failure by its result only, as the runs expect.
 bool DeleteFile(const std::string& path);
@@ -64,17 +92,34 @@ bool DeleteFile(const std::string& path);
 // fail when it is opened, as "File access denied".
 void RequireRegularIfExists(const std::string& path);
 
-// Throws NotRegularFileError when `path` is a symbolic link.
-void RefuseSymbolicLink(const std::string& path);
+// Whether two paths name the same existing file (the same inode, also through links).
+bool SameFile(const std::string& first, const std::string& second);
 
-// Deletes `path` if it exists; any other failure throws.
-void RemoveIfExists(const std::string& path);
+// Where a file written at `path` lands: links are followed to their last target (which need not
+// exist yet), as opening the path for writing would. Returns the folder part ("" for the current
+// folder) and the name.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+FolderAndName ResolveWriteTarget(const std::string& path);
+
+// The file-creation mask of the process, read without changing it.
+mode_t CurrentUmask();
 
 }  // namespace kelvane
 
 namespace kelvane {
 
-// Whether two paths name the same existing file (the same inode, also through links).
-bool SameFile(const std::string& first, const std::string& second);
+// Throws the IoError that writing over `name` in `folder` would meet: a folder stands there
+// (EISDIR), or the file there may not be written (EACCES). Nothing there is fine.
+void RequireReplaceable(const Folder& folder, const std::string& name);
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+// The folder part of `path` ("" for the current folder) and its last name, as given.
+FolderAndName SplitPath(const std::string& path);
 
 }  // namespace kelvane

@@ -16,6 +16,8 @@ const char* FileOpName(FileOp op) {
       return "open";
     case FileOp::Create:
       return "create";
+    case FileOp::CreateUnnamed:
+      return "create-unnamed";
     case FileOp::Read:
       return "read";
     case FileOp::Write:
@@ -32,15 +34,23 @@ const char* FileOpName(FileOp op) {
       return "copy";
     case FileOp::Delete:
       return "delete";
+    case FileOp::Link:
+      return "link";
+    case FileOp::Rename:
+      return "rename";
+    case FileOp::Lock:
+      return "lock";
   }
   return "?";
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-int InjectedFault(FileOp op, const std::string& path) {
+bool FaultHookSet() { return static_cast<bool>(Hook()); }
+
+int InjectedFault(FileCall& call) {
   const FaultHook& hook = Hook();
-  return hook ? hook(op, path) : 0;
+  return hook ? hook(call) : 0;
 }
 
 }  // namespace kelvane

@@ -1,20 +1,48 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace kelvane {
 
-// Every file operation asks this seam first, so tests can make any one of them fail the way the
-// system would (a refused delete, a failed close...) where no real file system can be made to.
-enum class FileOp { Open, Create, Read, Write, Size, Position, Sync, Close, Copy, Delete };
+// Every system call of the file layer asks this seam first, so tests can make any one of them
+// fail the way the system would (a refused delete, a failed close...), be interrupted, or move
+// fewer bytes than asked, where no real file system can be made to.
+enum class FileOp {
+  Open,
+  Create,         // a named file
+  CreateUnnamed,  // a file with no name yet (O_TMPFILE)
+  Read,
+  Write,
+  Size,
+  Position,  // asking or setting the position
+  Sync,
+  Close,
+  Copy,  // one kernel copy call
+  Delete,
+  Link,    // giving an unnamed file a name
+  Rename,  // moving a whole result over its target
+  Lock,
+};
 
 const char* FileOpName(FileOp op);
 
-// Returns the errno to fail `op` on `path` with, or 0 to let it run.
-using FaultHook = std::function<int(FileOp op, const std::string& path)>;
+// One call as the seam sees it. `fd` is the descriptor the call works on (-1 for calls on a name
+// alone); for Read, Write and Copy the hook may lower `count` to make the transfer short.
+struct FileCall {
+  FileOp op;
+  const std::string& path;
+  int fd = -1;
+  std::size_t count = 0;
+};
+
+// Returns the errno to fail the call with (EINTR: interrupted, so the layer tries again), or 0 to
+// let it run.
+using FaultHook = std::function<int(FileCall& call)>;
 
 void SetFaultHook(FaultHook hook);
-int InjectedFault(FileOp op, const std::string& path);
+bool FaultHookSet();
+int InjectedFault(FileCall& call);
 
 }  // namespace kelvane

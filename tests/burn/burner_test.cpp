@@ -1,11 +1,15 @@
 #include "burn/burner.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "cipher/keystream_reference.h"
+#include "platform/descriptor.h"
 #include "support/test_support.h"
 
 namespace kelvane {
@@ -47,19 +51,19 @@ class BurnTest : public ::testing::Test {
   RunState state;
 };
 
-// What each round leaves in the file, seen as it closes, and the file as it is deleted.
+// What each round leaves in the file, seen as it is synced, and the file as it is deleted.
 struct BurnRecorder {
   std::vector<Bytes> afterRound;
   Bytes atDeletion;
   int writes = 0;
-  int syncs = 0;
+  int opens = 0;
 
-  FaultHook Hook() {
+  testing::SimpleFaultHook Hook() {
     return [this](FileOp op, const std::string& path) {
-      if (op == FileOp::Close) afterRound.push_back(ReadBytes(path));
+      if (op == FileOp::Sync) afterRound.push_back(ReadBytes(path));
       if (op == FileOp::Delete) atDeletion = ReadBytes(path);
       if (op == FileOp::Write) ++writes;
-      if (op == FileOp::Sync) ++syncs;
+      if (op == FileOp::Open && path == "victim") ++opens;
       return 0;
     };
   }
@@ -84,7 +88,7 @@ TEST_F(BurnTest, EachRoundWritesTheNextBlockOverTheWholeFile) {
       EXPECT_EQ(recorder.afterRound[round], Repeated(BlockOfRound(round), c.blocks)) << round;
     }
     EXPECT_EQ(recorder.atDeletion, Repeated(BlockOfRound(2), c.blocks));
-    EXPECT_EQ(recorder.syncs, 3);
+    EXPECT_EQ(recorder.opens, 1);  // every round on the one descriptor
     if (c.size == 0) {
       EXPECT_EQ(recorder.writes, 0);
     }
@@ -103,26 +107,26 @@ TEST_F(BurnTest, TheCountGivesOneRoundMoreThanItSays) {
   } cases[] = {{"0", 1}, {"50", 51}, {"  +2", 3}, {"$A", 11}};
   for (const auto& c : cases) {
     WriteBytes("victim", {1, 2, 3});
-    int opens = 0;
+    int syncs = 0;
     testing::ScopedFaults faults([&](FileOp op, const std::string&) {
-      opens += op == FileOp::Open;
+      syncs += op == FileOp::Sync;
       return 0;
     });
     EXPECT_EQ(Burn("victim", c.text), "");
-    EXPECT_EQ(opens, c.rounds) << c.text;
+    EXPECT_EQ(syncs, c.rounds) << c.text;
     EXPECT_FALSE(std::filesystem::exists("victim"));
   }
 }
 
 TEST_F(BurnTest, TheLargestCountDoesNotOverflow) {
   WriteBytes("victim", {1});
-  int opens = 0;
+  int syncs = 0;
   testing::ScopedFaults faults([&](FileOp op, const std::string&) {
     // Cut the run short at its fourth round: the count must have given rounds, not none.
-    return op == FileOp::Open && ++opens == 4 ? EIO : 0;
+    return op == FileOp::Sync && ++syncs == 4 ? EIO : 0;
   });
   EXPECT_EQ(Burn("victim", "2147483647"), "I/O error 1117");
-  EXPECT_EQ(opens, 4);
+  EXPECT_EQ(syncs, 4);
 }
 
 TEST_F(BurnTest, RefusedInputsChangeNoFile) {
@@ -212,15 +216,20 @@ TEST_F(BurnTest, ProgressCountsEveryRoundsBytes) {
 namespace kelvane {
 namespace {
 
+// Tests touch only files they made: a pipe and a socket stand for the devices.
 TEST_F(BurnTest, OnlyARegularFileIsBurned) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  for (const char* path : {"pipe", "/dev/null"}) {
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket");
+  ASSERT_EQ(::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* path : {"pipe", "socket"}) {
     window.calls.clear();
     EXPECT_EQ(Burn(path, "0"), std::string("'") + path + "' is not a regular file");
     EXPECT_EQ(window.calls, Lines{"status: Burning File..."});
+    EXPECT_TRUE(std::filesystem::exists(path));
   }
-  EXPECT_TRUE(std::filesystem::exists("pipe"));
-  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
 
   WriteBytes("target", {1, 2, 3});
   std::filesystem::create_symlink("target", "link");
@@ -229,6 +238,63 @@ TEST_F(BurnTest, OnlyARegularFileIsBurned) {
   EXPECT_EQ(window.calls, Lines{"status: Burning File..."});
   EXPECT_EQ(ReadBytes("target"), (Bytes{1, 2, 3}));
   EXPECT_TRUE(std::filesystem::is_symlink("link"));
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The folder, or the name, swapped while the rounds run: no other file is touched, and only the
+// file the rounds overwrote is deleted, or the user hears that it could not be.
+TEST_F(BurnTest, ASwappedFolderOrNameLeadsTheRunToNoOtherFile) {
+  const Bytes bystander = testing::PatternBytes(5000, 1);
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+    const char* message;
+    const char* overwritten;  // where the burned file is now, if still anywhere
+  } cases[] = {
+      {"folder",
+       [] {
+         std::filesystem::rename("d1", "d1.orig");
+         std::filesystem::create_directory_symlink("d2", "d1");
+       },
+       "info: File successfully burned.", nullptr},
+      {"name",
+       [] {
+         std::filesystem::rename("d1/f", "d1/moved");
+         std::filesystem::create_symlink("../d2/f", "d1/f");
+       },
+       "error: File could not be deleted", "d1/moved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("d1");
+    std::filesystem::remove_all("d1.orig");
+    std::filesystem::remove_all("d2");
+    std::filesystem::create_directories("d1");
+    std::filesystem::create_directories("d2");
+    WriteBytes("d1/f", testing::PatternBytes(5000));
+    WriteBytes("d2/f", bystander);
+    window.calls.clear();
+    int syncs = 0;
+    {
+      testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+        if (op == FileOp::Sync && ++syncs == 2) c.swap();
+        return 0;
+      });
+      EXPECT_EQ(Burn("d1/f", "4"), "");
+    }
+    EXPECT_EQ(syncs, 5);
+    EXPECT_EQ(window.Messages(), Lines{c.message});
+    EXPECT_EQ(ReadBytes("d2/f"), bystander);
+    EXPECT_FALSE(std::filesystem::exists("d1.orig/f"));
+    if (c.overwritten) {
+      EXPECT_EQ(ReadBytes(c.overwritten), Repeated(BlockOfRound(4), 20));
+    }
+  }
 }
 
 }  // namespace

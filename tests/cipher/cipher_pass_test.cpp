@@ -11,19 +11,21 @@ namespace {
 
 using testing::ReadBytes;
 using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// What an open file holds; the working copy and a result have no name to read them by.
+Bytes Contents(const PendingFile* file) {
+  return ReadBytes("/proc/self/fd/" + std::to_string(file->Contents().Fd()));
+}
 
 class CipherPassTest : public ::testing::Test {
  protected:
-  CipherPassTest() {
-    window.texts[Control::Edit2] = "out";
-    state.WorkingFileName = WorkingFileName;  // as a run stores it at its set-up
-  }
-
-  std::vector<std::uint8_t> Pass(const std::vector<std::uint8_t>& input, std::int32_t seed) {
-    WriteBytes(WorkingFileName, input);
+  Bytes Pass(const Bytes& input, std::int32_t seed) {
+    WriteBytes("in", input);
+    EXPECT_TRUE(runs.SetUpWorkingCopy("in", "out"));
     EXPECT_EQ(runs.CipherPass(seed), PassEnd::Complete);
-    EXPECT_EQ(ReadBytes(WorkingFileName), ReadBytes("out"));
-    return ReadBytes("out");
+    EXPECT_EQ(Contents(runs.WorkingCopy()), Contents(runs.Result()));
+    return Contents(runs.Result());
   }
 
   testing::TempDir dir;
@@ -34,7 +36,7 @@ class CipherPassTest : public ::testing::Test {
 
 TEST_F(CipherPassTest, XorsTheKeystreamAcrossBlocks) {
   // All zeros give the keystream itself.
-  EXPECT_EQ(Pass(std::vector<std::uint8_t>(4), 0), (std::vector<std::uint8_t>{0, 8, 220, 51}));
+  EXPECT_EQ(Pass(Bytes(4), 0), (Bytes{0, 8, 220, 51}));
   EXPECT_TRUE(Pass({}, 5).empty());
   for (const std::size_t size : {2047u, 2048u, 2049u, 10000u}) {
     const auto input = testing::PatternBytes(size);
@@ -49,30 +51,39 @@ TEST_F(CipherPassTest, PassesUndoThemselvesAndCommute) {
   EXPECT_EQ(Pass(Pass(input, 1), 2), Pass(Pass(input, 2), 1));
 }
 
-TEST_F(CipherPassTest, TruncatesAnExistingOutput) {
-  WriteBytes("out", testing::PatternBytes(9000));
-  EXPECT_EQ(Pass({1, 2, 3}, 0), (std::vector<std::uint8_t>{1, 2 ^ 8, 3 ^ 220}));
+TEST_F(CipherPassTest, AnExistingOutputIsReplacedOnlyByTheWholeResult) {
+  const Bytes old = testing::PatternBytes(9000);
+  WriteBytes("out", old);
+  EXPECT_EQ(Pass({1, 2, 3}, 0), (Bytes{1, 2 ^ 8, 3 ^ 220}));
+  EXPECT_EQ(ReadBytes("out"), old);
+  runs.PublishResult();
+  EXPECT_EQ(ReadBytes("out"), (Bytes{1, 2 ^ 8, 3 ^ 220}));
 }
 
 TEST_F(CipherPassTest, StopRequestAfterTheFirstBlockKeepsExactlyThatBlock) {
   const auto input = testing::PatternBytes(5000);
-  WriteBytes(WorkingFileName, input);
+  WriteBytes("in", input);
+  ASSERT_TRUE(runs.SetUpWorkingCopy("in", "out"));
   state.StopRequested = 1;
   EXPECT_EQ(runs.CipherPass(42), PassEnd::Stopped);
-  const std::vector<std::uint8_t> firstBlock(input.begin(), input.begin() + 2048);
-  EXPECT_EQ(ReadBytes("out"), testing::XorWith(firstBlock, 42));
-  EXPECT_EQ(ReadBytes(WorkingFileName), ReadBytes("out"));
+  const Bytes firstBlock = testing::XorWith(Bytes(input.begin(), input.begin() + 2048), 42);
+  EXPECT_EQ(Contents(runs.Result()), firstBlock);
+  // The working copy is never cut short: its tail waits for the wipe.
+  const Bytes working = Contents(runs.WorkingCopy());
+  ASSERT_EQ(working.size(), input.size());
+  EXPECT_EQ(Bytes(working.begin(), working.begin() + 2048), firstBlock);
 }
 
-TEST_F(CipherPassTest, MissingWorkingFileLeavesTheOutputAlone) {
+TEST_F(CipherPassTest, AMissingInputLeavesTheOutputAlone) {
   WriteBytes("out", {7});
   try {
-    runs.CipherPass(1);
+    runs.SetUpWorkingCopy("missing", "out");
     FAIL() << "no error";
   } catch (const IoError& error) {
     EXPECT_STREQ(error.what(), "File not found");
   }
-  EXPECT_EQ(ReadBytes("out"), (std::vector<std::uint8_t>{7}));
+  EXPECT_EQ(ReadBytes("out"), (Bytes{7}));
+  EXPECT_EQ(runs.WorkingCopy(), nullptr);
 }
 
 }  // namespace

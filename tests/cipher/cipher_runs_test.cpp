@@ -1,9 +1,12 @@
 #include "cipher/cipher_runs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
 
 #include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
@@ -56,6 +59,7 @@ class RunsTest : public ::testing::Test {
     return ErrorOf([this] { runs.DecryptRun(); });
   }
   bool WorkingFileExists() const { return std::filesystem::exists(WorkingFileName); }
+  void FailureEndsTheRunCleanly(const std::string& output, const std::string& message);
 
   testing::TempDir dir;
   testing::RecordingWindow window;
@@ -77,6 +81,7 @@ TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
       {"in", "", "a", "b", text::NoFiles},
       {"in", "out", "abc", "aBc", text::PasswordsDiffer},
       {"in", "out", "abc", "", text::PasswordsDiffer},
+      {"in", "out", "", "abc", text::PasswordsDiffer},
       {"in", "out", "", "", text::NoPassword},
       {"in", "out", "abcdefghij", "abcdefghij", text::PasswordTooLong},
       {"in", "out", "\xE4\xB8\xAD", "\xE4\xB8\xAD", text::PasswordCharacters},
@@ -93,28 +98,33 @@ TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
   }
 }
 
-// Records the seed each pass starts from (the generator's state at its first read) and the
-// working file as the run deletes it.
+// Records the seed each pass starts from (the generator's state at its first read of the working
+// copy, the result "out" just rewound) and watches the working copy to its release.
 struct RunRecorder {
-  Lines seen;
   std::vector<std::uint32_t> seeds;
-  Bytes wipedWorkingFile;
   bool passStarting = false;
+  testing::FileWatch working{WorkingFileName};
 
   FaultHook Hook() {
-    return [this](FileOp op, const std::string& path) {
-      if (op == FileOp::Create) passStarting = true;
-      if (op == FileOp::Read && passStarting) {
+    return testing::Watching({&working}, [this](FileOp op, const std::string& path) {
+      if (op == FileOp::Position && path == "out") passStarting = true;
+      if (op == FileOp::Read && path == WorkingFileName && passStarting) {
         seeds.push_back(RandomSource.State());
         passStarting = false;
       }
-      if (op == FileOp::Delete && path == WorkingFileName && std::filesystem::exists(path)) {
-        wipedWorkingFile = ReadBytes(path);
-      }
       return 0;
-    };
+    });
   }
 };
+
+Bytes WipePattern(std::int64_t bytes) {
+  const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
+  Bytes pattern;
+  for (std::int64_t done = 0; done < bytes; done += 255) {
+    pattern.insert(pattern.end(), block.begin(), block.end());
+  }
+  return pattern;
+}
 
 TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
   const Bytes plain = testing::PatternBytes(256);
@@ -131,11 +141,9 @@ TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
                    "status: Cleaning up Files...", "info: File successfully Encrypted",
                    "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{979899, 100101102, 103}));
-  // The wipe rounds the working file up to whole blocks of its fixed pattern, then deletes it.
-  const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
-  Bytes twoBlocks = block;
-  twoBlocks.insert(twoBlocks.end(), block.begin(), block.end());
-  EXPECT_EQ(recorder.wipedWorkingFile, twoBlocks);
+  // The wipe rounds the working copy up to whole blocks of its fixed pattern, then releases it.
+  EXPECT_EQ(recorder.working.atRelease, WipePattern(256));
+  EXPECT_EQ(recorder.working.atRelease->size(), 510u);
   EXPECT_FALSE(WorkingFileExists());
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
   EXPECT_EQ(ReadBytes("in"), plain);
@@ -156,7 +164,7 @@ TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
                    "status: Cleaning up Files...", "info: File successfully decrypted",
                    "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{103, 100101102, 979899}));
-  EXPECT_EQ(recorder.wipedWorkingFile, testing::ReferenceKeystream(WipeSeed, 255));
+  EXPECT_EQ(recorder.working.atRelease, WipePattern(255));
   EXPECT_EQ(ReadBytes("out"), plain);
 }
 
@@ -219,22 +227,25 @@ TEST_F(RunsTest, EncryptingTwiceAndInPlaceRestoresTheInput) {
             (Lines{"info: File successfully Encrypted", "info: File successfully Encrypted"}));
 }
 
-TEST_F(RunsTest, ALeftoverWorkingFileNeverFeedsAPass) {
-  WriteBytes(WorkingFileName, testing::PatternBytes(777));
+// The working copy has no name: a user's file of its name is none of the run's business.
+TEST_F(RunsTest, AUsersFileNamedLikeTheWorkingCopyIsLeftAlone) {
+  const Bytes kept = testing::PatternBytes(777);
+  WriteBytes(WorkingFileName, kept);
   const Bytes plain = testing::PatternBytes(100);
   WriteBytes("in", plain);
   Fill("in", "out", "pw");
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "pw"));
+  EXPECT_EQ(ReadBytes(WorkingFileName), kept);
 
-  // A missing input: the leftover is gone, and nothing else changed.
-  WriteBytes(WorkingFileName, testing::PatternBytes(777));
-  window.calls.clear();
-  Fill("missing", "out2", "pw");
-  EXPECT_EQ(Encrypt(), "File not found");
-  EXPECT_TRUE(window.calls.empty());
-  EXPECT_FALSE(WorkingFileExists());
-  EXPECT_FALSE(std::filesystem::exists("out2"));
+  // Even as the input, or the output.
+  Fill(WorkingFileName, "out", "pw");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(kept, "pw"));
+  Fill("in", WorkingFileName, "pw");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes(WorkingFileName), Encrypted(plain, "pw"));
+  EXPECT_EQ(FilesIn(dir.Path()), (Lines{WorkingFileName, "in", "out"}));
 }
 
 TEST_F(RunsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
@@ -252,57 +263,61 @@ TEST_F(RunsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
 // stays open, the working copy is wiped away, the input is untouched, and Stop then restores the
 // buttons for a run that works.
 TEST_F(RunsTest, FailuresInAPassEndTheRunCleanly) {
-  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
   std::filesystem::create_directory("folder");
   const struct {
     const char* output;
     const char* message;
-    bool needsDisk;
   } cases[] = {
-      {"no-such-folder/out", "Invalid filename", false},
-      {"folder", "File access denied", false},
-      {"disk/out", "I/O error 112", true},
+      {"no-such-folder/out", "Invalid filename"},
+      {"folder", "File access denied"},
+      {"folder/", "File access denied"},
   };
+  for (const auto& c : cases) FailureEndsTheRunCleanly(c.output, c.message);
+}
+
+TEST_F(RunsTest, AFullDiskEndsTheRunCleanly) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  FailureEndsTheRunCleanly("disk/out", "I/O error 112");
+  EXPECT_EQ(FilesIn(dir.Path() / "disk"), Lines{});
+}
+
+void RunsTest::FailureEndsTheRunCleanly(const std::string& output, const std::string& message) {
   const Bytes plain = testing::PatternBytes(300 * 1024);
   WriteBytes("in", plain);
-  for (const auto& c : cases) {
-    if (c.needsDisk && !disk.Mounted()) {
-      std::cout << "[  SKIPPED ] full disk case: " << disk.Reason() << "\n";
-      continue;
-    }
-    SCOPED_TRACE(c.output);
-    window.calls.clear();
-    const int descriptors = testing::OpenDescriptorCount();
-    Fill("in", c.output, "abcd");
-    EXPECT_EQ(Encrypt(), c.message);
-    EXPECT_EQ(window.calls,
-              (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
-    EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
-    EXPECT_FALSE(WorkingFileExists());
-    EXPECT_EQ(ReadBytes("in"), plain);
+  SCOPED_TRACE(output);
+  window.calls.clear();
+  const int descriptors = testing::OpenDescriptorCount();
+  Fill("in", output, "abcd");
+  EXPECT_EQ(Encrypt(), message);
+  EXPECT_EQ(window.calls,
+            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadBytes("in"), plain);
 
-    runs.Stop();
-    EXPECT_EQ(window.status, "");
-    EXPECT_TRUE(window.enabled[Control::Button6]);
-    EXPECT_FALSE(window.enabled[Control::Button7]);
-    Fill("in", "out", "abcd");
-    EXPECT_EQ(Encrypt(), "");
-    EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcd"));
-  }
+  runs.Stop();
+  EXPECT_EQ(window.status, "");
+  EXPECT_TRUE(window.enabled[Control::Button6]);
+  EXPECT_FALSE(window.enabled[Control::Button7]);
+  Fill("in", "out", "abcd");
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcd"));
 }
 
 TEST_F(RunsTest, AFailedCopyBackEndsTheRunBeforeTheNextPass) {
   WriteBytes("in", testing::PatternBytes(5000));
   Fill("in", "out", "abcdefghi");
-  int passes = 0;
-  const FaultHook copyBackFails = testing::FailNth(FileOp::Copy, 2, EIO);
-  testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
-    if (op == FileOp::Create) ++passes;
-    return copyBackFails(op, path);
+  RunRecorder recorder;
+  bool resultMade = false;
+  const FaultHook watch = recorder.Hook();
+  testing::ScopedFaults faults([&](FileCall& call) {
+    watch(call);
+    resultMade |= call.op == FileOp::CreateUnnamed && call.path == "out";
+    return resultMade && call.op == FileOp::Copy && call.path == WorkingFileName ? EIO : 0;
   });
   EXPECT_EQ(Encrypt(), "I/O error 1117");
-  EXPECT_EQ(passes, 1);
-  EXPECT_FALSE(WorkingFileExists());
+  EXPECT_EQ(recorder.seeds.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("out"));
 }
 
 TEST_F(RunsTest, AFailedWipeLeavesAWholeOutputAndNoReport) {
@@ -326,8 +341,8 @@ TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
   WriteBytes("data", plain);
   Fill("data", "data", "abcdefg");
   {
-    // The copy back of the second pass fails.
-    testing::ScopedFaults faults(testing::FailNth(FileOp::Copy, 3, EIO));
+    // The whole result cannot take the input's place.
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Rename, 1, EIO));
     EXPECT_EQ(Encrypt(), "I/O error 1117");
   }
   EXPECT_TRUE(ReadBytes("data") == plain);
@@ -357,11 +372,15 @@ TEST_F(RunsTest, AnInPlaceResultKeepsTheInputsPermissionsAndLinks) {
   EXPECT_EQ(FilesIn(dir.Path()), (Lines{"data", "link"}));
 }
 
+// Only a named working copy, where unnamed files are refused, can fail to go.
 TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
   WriteBytes("in", testing::PatternBytes(600));
   Fill("in", "out", "abc");
   {
-    testing::ScopedFaults faults(testing::FailNth(FileOp::Delete, 2, EPERM, WorkingFileName));
+    const auto refuseDeletion = testing::FailNth(FileOp::Delete, 1, EPERM, WorkingFileName);
+    testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+      return testing::RefuseUnnamed(op) + refuseDeletion(op, path);
+    });
     EXPECT_EQ(Encrypt(), "");
   }
   EXPECT_EQ(window.Messages(),
@@ -371,26 +390,23 @@ TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
   EXPECT_TRUE(window.enabled[Control::Button6]);
   EXPECT_FALSE(window.enabled[Control::Button7]);
   // What stays behind is the wipe pattern, never the data.
-  const Bytes block = testing::ReferenceKeystream(WipeSeed, 255);
-  Bytes threeBlocks;
-  for (int i = 0; i < 3; ++i) threeBlocks.insert(threeBlocks.end(), block.begin(), block.end());
-  EXPECT_EQ(ReadBytes(WorkingFileName), threeBlocks);
+  EXPECT_EQ(ReadBytes(WorkingFileName), WipePattern(600));
 }
 
 TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
   WriteBytes("in", testing::PatternBytes(100));
   ::chmod("in", 0444);
   Fill("in", "out", "abc");
-  mode_t seenMode = 0;
-  testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+  std::set<mode_t> seenModes;
+  testing::ScopedFaults faults([&](FileCall& call) {
     struct stat st {};
-    if (op == FileOp::Open && path == WorkingFileName && ::stat(path.c_str(), &st) == 0) {
-      seenMode = st.st_mode & 0777;
+    if (call.path == WorkingFileName && call.fd >= 0 && ::fstat(call.fd, &st) == 0) {
+      seenModes.insert(st.st_mode & 0777);
     }
     return 0;
   });
   EXPECT_EQ(Encrypt(), "");
-  EXPECT_EQ(seenMode, 0600u);
+  EXPECT_EQ(seenModes, std::set<mode_t>{0600});
 }
 
 }  // namespace
@@ -450,9 +466,11 @@ TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
 namespace kelvane {
 namespace {
 
-// A user's file may bear the working file's name: the set-up must not delete it, and a pass
-// must not empty what it reads.
-TEST_F(RunsTest, TheWorkingFileIsNeverTheInputOrTheOutput) {
+// Where unnamed files are refused, a user's file may bear the named working copy's name: the
+// set-up must not wipe it, and a pass must not empty what it reads.
+TEST_F(RunsTest, TheNamedWorkingFileIsNeverTheInputOrTheOutput) {
+  testing::ScopedFaults refuse(
+      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
   const Bytes kept = testing::PatternBytes(3000);
   WriteBytes("plain", kept);
   for (const auto& [input, output] : {std::pair{WorkingFileName, std::string("out")},
@@ -508,6 +526,155 @@ TEST_F(RunsTest, OddNamesWorkAndAFolderIsRefused) {
   Fill("folder", "out", "abc");
   EXPECT_EQ(Encrypt(), "'folder' is not a regular file");
   EXPECT_TRUE(window.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Every block the working copy ever held is overwritten before it is let go, and that last round
+// is on the disk: after a run that completes, one that is stopped and one that fails, with an
+// unnamed working copy and with the named one that stands in for it. A result takes its name
+// only once its data is synced; one that never does is wiped like the working copy.
+TEST_F(RunsTest, TheWipeCoversEveryBlockTheWorkingCopyHeld) {
+  enum class End { Encrypted, Decrypted, Stopped, Failed };
+  const Bytes plain = testing::PatternBytes(5000);
+  for (const bool named : {false, true}) {
+    for (const End end : {End::Encrypted, End::Decrypted, End::Stopped, End::Failed}) {
+      SCOPED_TRACE(std::to_string(named) + " " + std::to_string(static_cast<int>(end)));
+      std::filesystem::remove("out");
+      WriteBytes("in", end == End::Decrypted ? Encrypted(plain, "abcdefg") : plain);
+      Fill("in", "out", "abcdefg");
+      testing::FileWatch working(WorkingFileName);
+      testing::FileWatch result("out");
+      const auto failWrite = testing::FailNth(FileOp::Write, 3, EIO, "out");
+      std::string error;
+      {
+        testing::ScopedFaults faults(
+            testing::Watching({&working, &result}, [&](FileOp op, const std::string& path) {
+              if (end == End::Stopped && op == FileOp::Write && path == "out") {
+                state.StopRequested = 1;
+              }
+              return (named ? testing::RefuseUnnamed(op) : 0) +
+                     (end == End::Failed ? failWrite(op, path) : 0);
+            }));
+        error = end == End::Decrypted ? Decrypt() : Encrypt();
+      }
+      EXPECT_EQ(error, end == End::Failed ? "I/O error 1117" : "");
+      EXPECT_EQ(working.files.size(), 1u);  // one file from the copy to the wipe
+      EXPECT_GE(working.largest, 5000);
+      EXPECT_EQ(working.atRelease, WipePattern(working.largest));
+      EXPECT_TRUE(working.syncedAtRelease);
+      if (end == End::Encrypted || end == End::Decrypted) {
+        EXPECT_EQ(result.syncedWhenNamed, true);
+        EXPECT_EQ(ReadBytes("out"), end == End::Encrypted ? Encrypted(plain, "abcdefg") : plain);
+      } else {
+        EXPECT_FALSE(result.syncedWhenNamed.has_value());
+        ASSERT_TRUE(result.atRelease.has_value());
+        EXPECT_EQ(*result.atRelease,
+                  WipePattern(static_cast<std::int64_t>(result.atRelease->size())));
+        EXPECT_FALSE(std::filesystem::exists("out"));
+      }
+      EXPECT_EQ(FilesIn(dir.Path()), end == End::Encrypted || end == End::Decrypted
+                                         ? (Lines{"in", "out"})
+                                         : Lines{"in"});
+    }
+  }
+}
+
+// A folder renamed, and a link to another folder put in its place, while the passes run: the
+// result still lands in the folder the run started with.
+TEST_F(RunsTest, AResultLandsInTheFolderChosenWhenTheRunStarted) {
+  std::filesystem::create_directory("chosen");
+  std::filesystem::create_directory("other");
+  WriteBytes("other/out", {7});
+  const Bytes plain = testing::PatternBytes(50000);
+  WriteBytes("in", plain);
+  Fill("in", "chosen/out", "abcdefghi");
+  bool swapped = false;
+  {
+    testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+      if (!swapped && op == FileOp::Write && path == "chosen/out") {
+        std::filesystem::rename("chosen", "chosen.orig");
+        std::filesystem::create_directory_symlink("other", "chosen");
+        swapped = true;
+      }
+      return 0;
+    });
+    EXPECT_EQ(Encrypt(), "");
+  }
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(ReadBytes("chosen.orig/out"), Encrypted(plain, "abcdefghi"));
+  EXPECT_EQ(ReadBytes("other/out"), Bytes{7});
+  EXPECT_EQ(FilesIn("other"), Lines{"out"});
+}
+
+// Where the file system refuses unnamed files, the working copy is the named, locked
+// encrypt.ënc and each result a hidden, uniquely named file, gone when the run ends.
+TEST_F(RunsTest, WithoutUnnamedFilesNamedStandInsDoTheWork) {
+  testing::ScopedFaults refuse(
+      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  const Bytes plain = testing::PatternBytes(30000);
+  WriteBytes("in", plain);
+  Fill("in", "sealed", "abcdefgh");
+  ASSERT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("sealed"), Encrypted(plain, "abcdefgh"));
+  Fill("sealed", "sealed", "abcdefgh");
+  ASSERT_EQ(Decrypt(), "");
+  EXPECT_EQ(ReadBytes("sealed"), plain);
+  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "sealed"}));
+}
+
+// A named working copy left by a run that was killed holds a user's data: it is overwritten
+// before it goes. One held by a running run is waited for (the console) or refused (the window).
+TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused) {
+  testing::ScopedFaults refuse(
+      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("in", plain);
+  const Bytes stale = testing::PatternBytes(600, 7);
+  WriteBytes(WorkingFileName, stale);
+  Descriptor held(::open(WorkingFileName.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(held.Valid());
+  Fill("in", "out", "abc");
+  ASSERT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("/proc/self/fd/" + std::to_string(held.Get())), WipePattern(600));
+  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "out"}));
+
+  // Another run holds it now.
+  WriteBytes(WorkingFileName, stale);
+  held = Descriptor(::open(WorkingFileName.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+  std::filesystem::remove("out");
+  window.calls.clear();
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(window.calls, Lines{std::string("error: ") + text::WorkingFileBusy});
+  EXPECT_EQ(ReadBytes(WorkingFileName), stale);
+  EXPECT_FALSE(std::filesystem::exists("out"));
+
+  // A stop while waiting ends the run with nothing done.
+  state.OnWorkingCopyBusy = [this] {
+    state.StopRequested = 1;
+    return true;
+  };
+  window.calls.clear();
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_TRUE(window.calls.empty());
+
+  // The other run ends (here: removes its copy and lets go) while this one waits.
+  int asked = 0;
+  state.OnWorkingCopyBusy = [&] {
+    ++asked;
+    std::filesystem::remove(WorkingFileName);
+    held.Close();
+    return true;
+  };
+  EXPECT_EQ(Encrypt(), "");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
+  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "out"}));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ enum class RunKind { Encrypt, Decrypt, EncryptInPlace, DecryptInPlace, Burn };
 struct Scenario {
   const char* name;
   RunKind kind;
+  bool unnamedRefused = false;  // a file system that refuses unnamed files
 };
 
 const Scenario kScenarios[] = {
@@ -42,11 +43,22 @@ const Scenario kScenarios[] = {
     {"encrypt in place", RunKind::EncryptInPlace},
     {"decrypt in place", RunKind::DecryptInPlace},
     {"burn", RunKind::Burn},
+    {"encrypt without unnamed files", RunKind::Encrypt, true},
+    {"decrypt in place without unnamed files", RunKind::DecryptInPlace, true},
 };
 
-const FileOp kOps[] = {FileOp::Open, FileOp::Create,   FileOp::Read, FileOp::Write,
-                       FileOp::Size, FileOp::Position, FileOp::Sync, FileOp::Close,
-                       FileOp::Copy, FileOp::Delete};
+const FileOp kOps[] = {FileOp::Open,   FileOp::Create, FileOp::CreateUnnamed, FileOp::Read,
+                       FileOp::Write,  FileOp::Size,   FileOp::Position,      FileOp::Sync,
+                       FileOp::Close,  FileOp::Copy,   FileOp::Delete,        FileOp::Link,
+                       FileOp::Rename, FileOp::Lock};
+
+// The hook of a scenario: its file system, and the one fault of the case.
+testing::SimpleFaultHook InScenario(const Scenario& scenario, testing::SimpleFaultHook fault) {
+  return [scenario, fault](FileOp op, const std::string& path) {
+    if (const int err = fault ? fault(op, path) : 0) return err;
+    return scenario.unnamedRefused ? testing::RefuseUnnamed(op) : 0;
+  };
+}
 
 bool Decrypting(RunKind kind) {
   return kind == RunKind::Decrypt || kind == RunKind::DecryptInPlace;
@@ -86,14 +98,14 @@ struct FaultRun {
   }
 };
 
-std::map<FileOp, int> CountOperations(RunKind kind) {
+std::map<FileOp, int> CountOperations(const Scenario& scenario) {
   testing::TempDir dir;
   std::map<FileOp, int> counts;
-  testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+  testing::ScopedFaults faults(InScenario(scenario, [&](FileOp op, const std::string&) {
     ++counts[op];
     return 0;
-  });
-  FaultRun run(kind);
+  }));
+  FaultRun run(scenario.kind);
   EXPECT_EQ(run.error, "");
   return counts;
 }
@@ -110,7 +122,7 @@ class FaultMatrix : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
   const RunKind kind = GetParam().kind;
-  const std::map<FileOp, int> counts = CountOperations(kind);
+  const std::map<FileOp, int> counts = CountOperations(GetParam());
   std::cout << "[ matrix   ] " << GetParam().name << ":";
   for (const auto& [op, count] : counts) std::cout << " " << FileOpName(op) << " x" << count;
   std::cout << "\n";
@@ -125,7 +137,7 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
       const int descriptors = testing::OpenDescriptorCount();
       std::optional<FaultRun> run;
       {
-        testing::ScopedFaults faults(testing::FailNth(op, nth, EIO));
+        testing::ScopedFaults faults(InScenario(GetParam(), testing::FailNth(op, nth, EIO)));
         run.emplace(kind);
       }
       testing::RecordingWindow& window = run->window;
@@ -178,8 +190,9 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
         EXPECT_TRUE(window.enabled[own]);
       }
 
-      // And the next run works.
+      // And the next run works, on what this one left.
       std::filesystem::remove_all(dir.Path() / "output");
+      testing::ScopedFaults sameFileSystem(InScenario(GetParam(), nullptr));
       FaultRun next(kind);
       EXPECT_EQ(next.error, "");
       if (kind == RunKind::Burn) {
@@ -190,6 +203,50 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
       }
     }
   }
+}
+
+// Transfers that move fewer bytes than asked are carried on, and calls interrupted by a signal
+// are made again: every run gives the same bytes as without either.
+TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
+  const RunKind kind = GetParam().kind;
+  testing::TempDir dir;
+  std::map<FileOp, int> calls;
+  int shortened = 0;
+  int interrupted = 0;
+  {
+    const auto scenario = InScenario(GetParam(), nullptr);
+    testing::ScopedFaults faults([&](FileCall& call) {
+      if (call.count > 1) {
+        call.count = call.count / 3 + 1;
+        ++shortened;
+      }
+      // Every other call of each kind is interrupted once before it runs.
+      if (call.op != FileOp::Close && ++calls[call.op] % 2 == 1) {
+        ++interrupted;
+        return EINTR;
+      }
+      return scenario(call.op, call.path);
+    });
+    FaultRun run(kind);
+    EXPECT_EQ(run.error, "");
+    EXPECT_TRUE(run.window.Messages().size() == 1 &&
+                run.window.Messages()[0].rfind("info: ", 0) == 0);
+  }
+  EXPECT_GT(shortened, 10);
+  EXPECT_GT(interrupted, 10);
+  const Bytes result = Decrypting(kind) ? kPlain : Encrypted(kPlain);
+  if (kind == RunKind::Burn) {
+    EXPECT_FALSE(std::filesystem::exists("input"));
+  } else {
+    EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
+  }
+  std::vector<std::string> left = FilesIn(dir.Path());
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> expected = kind == RunKind::Burn ? std::vector<std::string>{}
+                                            : InPlace(kind)
+                                                ? std::vector<std::string>{"input"}
+                                                : std::vector<std::string>{"input", "output"};
+  EXPECT_EQ(left, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(kScenarios), [](const auto& info) {

@@ -46,6 +46,7 @@ class CliProcess {
   void Type(std::string_view keys);
   termios TerminalSettings() const;
   bool Running() const;
+  pid_t Pid() const { return pid_; }
   void Signal(int signal);
   // Waits for the end, with all it wrote.
   CliResult Finish();

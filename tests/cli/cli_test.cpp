@@ -2,7 +2,6 @@
 // pseudo-terminal.
 
 #include <gtest/gtest.h>
-
 #include <termios.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/keystream_reference.h"
+#include "cipher/password_seeds.h"
 #include "cli/cli_process.h"
 #include "support/test_support.h"
 
@@ -57,12 +57,25 @@ class CliTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
-// Whether the file `name` came into being while `cli` ran.
-bool WaitForFile(const std::string& name, const CliProcess& cli) {
+// How many unnamed files (the working copy, a result) the process holds open now.
+int UnnamedFilesHeld(pid_t pid) {
+  int count = 0;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    // The kernel shows an O_TMPFILE file as "FOLDER/#INODE (deleted)".
+    if (target.find("/#") != std::string::npos && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// Whether `cli` came to hold `count` unnamed files while it ran.
+bool WaitForUnnamedFiles(const CliProcess& cli, int count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(name)) {
+  while (UnnamedFilesHeld(cli.Pid()) < count) {
     if (!cli.Running() || std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
@@ -80,7 +93,9 @@ TEST_F(CliTest, EncryptWritesTheReferenceFormatAndDecryptRestoresTheInput) {
       {"abc", {979899}},  // the input ends without a line end
       {"abcdef\nthe rest of the input is not read\n", {979899, 100101102}},
       {"abcdefghi\n", {979899, 100101102, 103104105}},
-      {"\xC3\xA9\xE2\x82\xAC" "x\n", {233128120}},  // é € x: 233 128 120
+      {"\xC3\xA9\xE2\x82\xAC"
+       "x\n",
+       {233128120}},  // é € x: 233 128 120
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stdinText);
@@ -126,8 +141,9 @@ TEST_F(CliTest, NamesAfterDoubleDashMayBeginWithADash) {
 }
 
 TEST_F(CliTest, BurnOverwritesAndDeletesWithTheRoundsAsGiven) {
-  for (const Args& args : {Args{"burn", "victim"}, Args{"burn", "--rounds", "2", "victim"},
-                           Args{"burn", "--rounds=$3", "victim"}, Args{"burn", "--rounds", " 0", "victim"}}) {
+  for (const Args& args :
+       {Args{"burn", "victim"}, Args{"burn", "--rounds", "2", "victim"},
+        Args{"burn", "--rounds=$3", "victim"}, Args{"burn", "--rounds", " 0", "victim"}}) {
     SCOPED_TRACE(args[1]);
     WriteBytes("victim", testing::PatternBytes(1000));
     const CliResult r = RunCli(args);
@@ -174,10 +190,14 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
   } cases[] = {
       // The runs' own error boxes and the default error box.
       {{"encrypt", "--password-stdin", "missing", "sealed"}, "abc\n", "File not found.\n", 1},
-      {{"decrypt", "--password-stdin", "plain", "no-folder/opened"}, "abc\n",
-       "Invalid filename.\n", 1},
-      {{"encrypt", "--password-stdin", "/dev/null", "sealed"}, "abc\n",
-       "'/dev/null' is not a regular file.\n", 1},
+      {{"decrypt", "--password-stdin", "plain", "no-folder/opened"},
+       "abc\n",
+       "Invalid filename.\n",
+       1},
+      {{"encrypt", "--password-stdin", "/dev/null", "sealed"},
+       "abc\n",
+       "'/dev/null' is not a regular file.\n",
+       1},
       {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", Line(text::NoFiles), 1},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", Line(text::NoPassword), 1},
       {{"decrypt", "--password-stdin", "plain", "sealed"}, "", Line(text::NoPassword), 1},
@@ -187,35 +207,57 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
       {{"burn", "missing"}, "", "File not found.\n", 1},
       {{"burn", ""}, "", Line(text::NoFileToBurn), 1},
       // Passwords the window would take otherwise, or not at all.
-      {{"encrypt", "--password-stdin", "plain", "sealed"}, "abcdefghij\n",
-       usage + "the password can hold at most nine characters, not 10\n", 2},
-      {{"encrypt", "--password-stdin", "plain", "sealed"}, std::string(5000, '\xE9') + "\n",
-       usage + "the password can hold at most nine characters\n", 2},
-      {{"encrypt", "--password-stdin", "plain", "sealed"}, "a\xE4\xB8\xAD\n",
-       usage + "the password holds '\xE4\xB8\xAD' (U+4E2D), which has no Windows-1252 code\n", 2},
-      {{"encrypt", "--password-stdin", "plain", "sealed"}, std::string("a\0b\n", 4),
-       usage + "the password holds U+0000, which has no Windows-1252 code\n", 2},
-      {{"decrypt", "--password-stdin", "plain", "sealed"}, "caf\xE9\n",
-       usage + "the password is not valid UTF-8\n", 2},
-      {{"encrypt", "plain", "sealed"}, "abc\n",
-       usage + "no terminal to ask for the password on; give it with --password-stdin\n", 2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"},
+       "abcdefghij\n",
+       usage + "the password can hold at most nine characters, not 10\n",
+       2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"},
+       std::string(5000, '\xE9') + "\n",
+       usage + "the password can hold at most nine characters\n",
+       2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"},
+       "a\xE4\xB8\xAD\n",
+       usage + "the password holds '\xE4\xB8\xAD' (U+4E2D), which has no Windows-1252 code\n",
+       2},
+      {{"encrypt", "--password-stdin", "plain", "sealed"},
+       std::string("a\0b\n", 4),
+       usage + "the password holds U+0000, which has no Windows-1252 code\n",
+       2},
+      {{"decrypt", "--password-stdin", "plain", "sealed"},
+       "caf\xE9\n",
+       usage + "the password is not valid UTF-8\n",
+       2},
+      {{"encrypt", "plain", "sealed"},
+       "abc\n",
+       usage + "no terminal to ask for the password on; give it with --password-stdin\n",
+       2},
       // Usage errors.
       {{}, "", usage + "missing command\n" + kUsageHint, 2},
       {{"shred", "victim"}, "", usage + "unknown command 'shred'\n" + kUsageHint, 2},
       {{"encrypt", "plain"}, "", usage + "encrypt needs INPUT and OUTPUT\n" + kUsageHint, 2},
       {{"burn"}, "", usage + "burn needs FILE\n" + kUsageHint, 2},
       {{"burn", "victim", "plain"}, "", usage + "extra operand 'plain'\n" + kUsageHint, 2},
-      {{"burn", "victim", "--rounds"}, "",
-       usage + "option '--rounds' needs a value\n" + kUsageHint, 2},
-      {{"encrypt", "--rounds", "3", "plain", "sealed"}, "abc\n",
-       usage + "option '--rounds' is only for burn\n" + kUsageHint, 2},
-      {{"burn", "--password-stdin", "victim"}, "abc\n",
-       usage + "option '--password-stdin' is only for encrypt and decrypt\n" + kUsageHint, 2},
-      {{"encrypt", "--password", "abc", "plain", "sealed"}, "",
-       usage + "unknown option '--password'\n" + kUsageHint, 2},
+      {{"burn", "victim", "--rounds"},
+       "",
+       usage + "option '--rounds' needs a value\n" + kUsageHint,
+       2},
+      {{"encrypt", "--rounds", "3", "plain", "sealed"},
+       "abc\n",
+       usage + "option '--rounds' is only for burn\n" + kUsageHint,
+       2},
+      {{"burn", "--password-stdin", "victim"},
+       "abc\n",
+       usage + "option '--password-stdin' is only for encrypt and decrypt\n" + kUsageHint,
+       2},
+      {{"encrypt", "--password", "abc", "plain", "sealed"},
+       "",
+       usage + "unknown option '--password'\n" + kUsageHint,
+       2},
       {{"burn", "-f", "victim"}, "", usage + "unknown option '-f'\n" + kUsageHint, 2},
-      {{"--verbose=yes", "burn", "victim"}, "",
-       usage + "option '--verbose' takes no value\n" + kUsageHint, 2},
+      {{"--verbose=yes", "burn", "victim"},
+       "",
+       usage + "option '--verbose' takes no value\n" + kUsageHint,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.stdinText));
@@ -263,14 +305,14 @@ TEST_F(CliTest, SignalDuringARunStopsItAndRemovesTheWorkingCopy) {
     // With standard error held, the run waits at its first status text, its working copy made.
     CliProcess cli({"encrypt", "--password-stdin", "--verbose", "plain", "sealed"},
                    {.input = "abc\n", .stderrHeld = true});
-    ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
+    ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
     cli.Signal(signal);
 
     const CliResult r = cli.Finish();
     EXPECT_EQ(r.signal, signal) << Describe(r);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Encrypting file...\n");
-    EXPECT_LT(std::filesystem::file_size("sealed"), plain.size());  // cut short
+    EXPECT_FALSE(std::filesystem::exists("sealed"));  // a result only ever appears whole
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
   }
 }
@@ -284,7 +326,7 @@ TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedBeforeOtherText) {
                     .terminal = onTerminal,
                     .stderrOnTerminal = onTerminal,
                     .stderrHeld = true});
-    ASSERT_TRUE(WaitForFile(WorkingFileName, cli)) << Describe(cli.Finish());
+    ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
     // The line shows once a run has lasted a second; the run waits at its first status text
     // until Finish() reads.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -316,13 +358,22 @@ TEST_F(CliTest, TerminalAsksTwiceWithoutEcho) {
     std::string err;
     int exitCode;
   } cases[] = {
-      {{"\xC3\xA9\xE2\x82\xAC" "x", "\xC3\xA9\xE2\x82\xAC" "x"},
-       "Password: \nVerify Password: \n", "File successfully Encrypted\n", "", 0},
+      {{"\xC3\xA9\xE2\x82\xAC"
+        "x",
+        "\xC3\xA9\xE2\x82\xAC"
+        "x"},
+       "Password: \nVerify Password: \n",
+       "File successfully Encrypted\n",
+       "",
+       0},
       {{"abc", "abd"}, "Password: \nVerify Password: \n", "", Line(text::PasswordsDiffer), 1},
       {{"", ""}, "Password: \nVerify Password: \n", "", Line(text::NoPassword), 1},
       // Refused at once, before asking again.
-      {{"abcdefghij"}, "Password: \n", "",
-       usage + "the password can hold at most nine characters, not 10\n", 2},
+      {{"abcdefghij"},
+       "Password: \n",
+       "",
+       usage + "the password can hold at most nine characters, not 10\n",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed[0]);
@@ -365,6 +416,72 @@ TEST_F(CliTest, CtrlCAtThePromptRestoresTheTerminal) {
     EXPECT_EQ(r.signal, SIGINT) << Describe(r);
     EXPECT_NE(cli.TerminalSettings().c_lflag & ECHO, 0u);
     EXPECT_FALSE(std::filesystem::exists("opened"));
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs started side by side in one folder, as `xargs -P` starts them, each with its own
+// passwords of three groups: each gets its own working copy and result.
+TEST_F(CliTest, RunsSideBySideInOneFolderEachGetTheirOwnResult) {
+  const char* passwords[] = {"abcdefghi", "zyxwvutsr", "1234567", "Q!w@e#r$"};
+  constexpr std::size_t kSize = 48 << 20;
+  std::vector<std::unique_ptr<CliProcess>> runs;
+  for (std::size_t i = 0; i < std::size(passwords); ++i) {
+    WriteBytes("plain" + std::to_string(i),
+               testing::PatternBytes(kSize, static_cast<std::uint32_t>(i)));
+  }
+  for (std::size_t i = 0; i < std::size(passwords); ++i) {
+    runs.push_back(std::make_unique<CliProcess>(
+        Args{"encrypt", "--password-stdin", "plain" + std::to_string(i),
+             "sealed" + std::to_string(i)},
+        CliProcess::Options{.input = std::string(passwords[i]) + "\n"}));
+  }
+  // They overlap: all are at work before the first is done.
+  for (auto& run : runs) ASSERT_TRUE(WaitForUnnamedFiles(*run, 1));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CliResult r = runs[i]->Finish();
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.out, "File successfully Encrypted\n");
+    EXPECT_EQ(ReadBytes("sealed" + std::to_string(i)),
+              XorWithSeeds(testing::PatternBytes(kSize, static_cast<std::uint32_t>(i)),
+                           PasswordSeeds(passwords[i])))
+        << passwords[i];
+  }
+  EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+}
+
+// Killed outright in the middle of its passes (a crash, a power cut, a forced quit), a run leaves
+// no copy of the data and no half-made result, and an input it was replacing stays whole.
+TEST_F(CliTest, ARunKilledMidwayLeavesNothingBehind) {
+  const Bytes plain = testing::PatternBytes(64 << 20);
+  std::filesystem::create_directory("data");
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "to another file");
+    WriteBytes("data/plain", plain);
+    CliProcess cli({"encrypt", "--password-stdin", "data/plain", inPlace ? "data/plain" : "sealed"},
+                   {.input = "abcdefghi\n"});
+    // Its working copy and its result both open: the passes have begun.
+    ASSERT_TRUE(WaitForUnnamedFiles(cli, 2)) << Describe(cli.Finish());
+    cli.Signal(SIGKILL);
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.signal, SIGKILL) << Describe(r);
+    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"data"}));
+    EXPECT_EQ(FilesIn("data"), (std::vector<std::string>{"plain"}));
+    EXPECT_TRUE(ReadBytes("data/plain") == plain);
   }
 }
 

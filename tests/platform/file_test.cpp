@@ -1,12 +1,15 @@
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/io_error.h"
+#include "platform/pending_file.h"
 #include "support/test_support.h"
 
 namespace kelvane {
@@ -107,42 +110,141 @@ TEST(File, ReadOnlyFileSystemDeniesOpening) {
   EXPECT_EQ(CodeOf([&] { File::CreateOrTruncate(dir / "disk/new"); }), 5);
 }
 
-TEST(ReplaceWithCopy, ReplacesTheTargetWithAPrivateCopyOfTheBytes) {
+TEST(CopyContents, OverwritesFromThePositionWithoutCuttingTheTargetShort) {
   TempDir dir;
   const auto bytes = testing::PatternBytes(100000);
   WriteBytes("source", bytes);
-  ::chmod("source", 0444);
-  WriteBytes("target", {9, 9, 9});
-  ReplaceWithCopy("source", "target");
+  WriteBytes("target", std::vector<std::uint8_t>(150000, 9));
+  File from = File::OpenForReading("source");
+  File to = File::OpenExisting("target");
+  const ino_t inode = to.Status().st_ino;
+  CopyContents(from, to);
+  to.Close();
+  std::vector<std::uint8_t> expected = bytes;
+  expected.resize(150000, 9);
+  EXPECT_EQ(ReadBytes("target"), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat("target", &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
+}
+
+// Unnamed files, and the locked named files that stand in for them where a file system refuses
+// unnamed ones: nothing shows in the folder until the whole file takes its name.
+class PendingFileTest : public ::testing::TestWithParam<bool> {
+ protected:
+  std::optional<PendingFile> Create(const Folder& folder) {
+    if (!GetParam()) return PendingFile::CreateUnnamed(folder, "label", 0600);
+    return PendingFile::CreateUniquelyNamed(folder, "label", 0600);
+  }
+  std::vector<std::string> Hidden(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : FolderEntries(folder)) {
+      if (name.rfind(".kelvane-", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+  TempDir dir;
+};
+
+TEST_P(PendingFileTest, TakesItsNameOnlyWhenPublishedWithTheReplacedFilesMode) {
+  WriteBytes("target", {1, 2, 3});
+  ASSERT_EQ(::chmod("target", 0640), 0);
+  const Folder folder = Folder::Open("");
+  std::optional<PendingFile> pending = Create(folder);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->Name().has_value(), GetParam());
+  EXPECT_EQ(Hidden(dir.Path()).size(), GetParam() ? 1u : 0u);
+  const auto bytes = testing::PatternBytes(5000);
+  pending->Contents().Write(bytes.data(), bytes.size());
+  EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1, 2, 3}));
+  pending->Publish("target");
   EXPECT_EQ(ReadBytes("target"), bytes);
   struct stat st {};
   ASSERT_EQ(::stat("target", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"source", "target"}));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"target"});
+
+  // A new name gets the bits any new file gets.
+  std::optional<PendingFile> fresh = Create(folder);
+  fresh->Publish("new");
+  ASSERT_EQ(::stat("new", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~CurrentUmask());
 }
 
-TEST(ReplaceWithCopy, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
-  TempDir dir;
-  WriteBytes("victim", {1, 2, 3});
-  std::filesystem::create_symlink("victim", "target");
-  WriteBytes("source", {4, 5});
-  ReplaceWithCopy("source", "target");
-  EXPECT_FALSE(std::filesystem::is_symlink("target"));
-  EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{4, 5}));
-  EXPECT_EQ(ReadBytes("victim"), (std::vector<std::uint8_t>{1, 2, 3}));
-}
-
-TEST(ReplaceWithCopy, AFailedCopyLeavesTheTargetAndNoTemporaryFile) {
-  TempDir dir;
+TEST_P(PendingFileTest, ReleasedOrFailingItLeavesNothing) {
+  const Folder folder = Folder::Open("");
+  Create(folder)->Release();
+  Create(folder)->Abandon();
   WriteBytes("target", {1});
-  EXPECT_EQ(CodeOf([] { ReplaceWithCopy("missing", "target"); }), 2);
+  {
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Rename, 1, EIO));
+    std::optional<PendingFile> pending = Create(folder);
+    pending->Contents().Write("xy", 2);
+    EXPECT_EQ(CodeOf([&] { pending->Publish("target"); }), 1117);
+    pending->Abandon();
+  }
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"target"});
   EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1}));
+}
 
-  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  WriteBytes("big", testing::PatternBytes(512 * 1024));
-  EXPECT_EQ(CodeOf([&] { ReplaceWithCopy("big", dir / "disk/copy"); }), 112);
-  EXPECT_TRUE(FolderEntries(dir.Path() / "disk").empty());
+TEST(PendingFile, NamedStandInsAreLockedForTheirLife) {
+  TempDir dir;
+  const Folder folder = Folder::Open("");
+  std::optional<PendingFile> pending = PendingFile::CreateUniquelyNamed(folder, "label", 0600);
+  const std::string name = *pending->Name();
+  Descriptor other(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(other.Valid());
+  EXPECT_NE(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+  pending->Release();
+  EXPECT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PendingFileTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("Named") : std::string("Unnamed");
+});
+
+TEST(DeleteFromFolder, DeletesOnlyTheFileItWasGiven) {
+  TempDir dir;
+  std::filesystem::create_directory("d");
+  WriteBytes("d/f", {1});
+  const Folder folder = Folder::Open("d");
+  File file = File::OpenInFolder(folder, "f");
+  const struct stat identity = file.Status();
+  // Another file under the same name, and the folder's path moved away: neither misleads it.
+  std::filesystem::rename("d/f", "d/old");
+  WriteBytes("d/f", {2});
+  EXPECT_FALSE(DeleteFromFolder(folder, "f", identity));
+  EXPECT_TRUE(std::filesystem::exists("d/f"));
+  std::filesystem::rename("d/old", "d/f2");
+  std::filesystem::rename("d", "moved");
+  EXPECT_TRUE(DeleteFromFolder(folder, "f2", identity));
+  EXPECT_FALSE(std::filesystem::exists("moved/f2"));
+  EXPECT_TRUE(std::filesystem::exists("moved/f"));
+}
+
+TEST(ResolveWriteTarget, FollowsLinksToWhereAWriteWouldLand) {
+  TempDir dir;
+  std::filesystem::create_directories("a/b");
+  std::filesystem::create_symlink("b/file", "a/relative");
+  std::filesystem::create_symlink("../relative", "a/b/chain");
+  std::filesystem::create_symlink(dir.Path() / "a/absent", "dangling");
+  const struct {
+    std::string path;
+    std::string folder;
+    std::string name;
+  } cases[] = {
+      {"plain", "", "plain"},
+      {"a/b/new", "a/b", "new"},
+      {"a/relative", "a/b", "file"},
+      {"a/b/chain", "a/b/../b", "file"},
+      {"dangling", (dir.Path() / "a").string(), "absent"},
+  };
+  for (const auto& c : cases) {
+    const FolderAndName target = ResolveWriteTarget(c.path);
+    EXPECT_EQ(target.folder, c.folder) << c.path;
+    EXPECT_EQ(target.name, c.name) << c.path;
+  }
 }
 
 TEST(DeleteFile, ReportsByItsResult) {
@@ -180,14 +282,16 @@ namespace {
 TEST(File, OnlyRegularFilesAreOpened) {
   TempDir dir;
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  const std::string cases[] = {"pipe", "/dev/null", "/dev/zero"};
-  for (const std::string& path : cases) {
-    EXPECT_THROW(File::OpenExisting(path), NotRegularFileError) << path;
-    EXPECT_THROW(ReplaceWithCopy(path, "copy"), NotRegularFileError) << path;
-    EXPECT_THROW(RequireRegularIfExists(path), NotRegularFileError) << path;
-  }
+  // A device is only opened for reading here: tests touch no file they did not make.
+  EXPECT_THROW(File::OpenForReading("/dev/zero"), NotRegularFileError);
+  EXPECT_THROW(RequireRegularIfExists("/dev/zero"), NotRegularFileError);
+  EXPECT_THROW(File::OpenExisting("pipe"), NotRegularFileError);
+  EXPECT_THROW(File::OpenForReading("pipe"), NotRegularFileError);
+  EXPECT_THROW(RequireRegularIfExists("pipe"), NotRegularFileError);
   EXPECT_THROW(File::CreateOrTruncate("pipe"), NotRegularFileError);
-  EXPECT_FALSE(std::filesystem::exists("copy"));
+  WriteBytes("target", {1});
+  std::filesystem::create_symlink("target", "link");
+  EXPECT_THROW(File::OpenInFolder(Folder::Open(""), "link"), NotRegularFileError);
   try {
     File::OpenExisting("pipe");
   } catch (const NotRegularFileError& error) {

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -49,7 +51,7 @@ bool ScopedTmpfs::MakeReadOnly() {
   return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-FaultHook FailNth(FileOp op, int nth, int error, std::string suffix) {
+SimpleFaultHook FailNth(FileOp op, int nth, int error, std::string suffix) {
   auto seen = std::make_shared<int>(0);
   return [=](FileOp called, const std::string& path) {
     if (called != op) return 0;
@@ -58,6 +60,52 @@ FaultHook FailNth(FileOp op, int nth, int error, std::string suffix) {
       return 0;
     }
     return ++*seen == nth ? error : 0;
+  };
+}
+
+void FileWatch::See(FileCall& call) {
+  if (call.path != label || atRelease) return;
+  if (call.fd >= 0) {
+    struct stat st {};
+    if (::fstat(call.fd, &st) == 0) {
+      files.emplace(st.st_dev, st.st_ino);
+      largest = std::max<std::int64_t>(largest, st.st_size);
+    }
+  }
+  switch (call.op) {
+    case FileOp::Write:
+    case FileOp::Copy:
+      synced = false;
+      break;
+    case FileOp::Sync:
+      synced = true;
+      break;
+    case FileOp::Link:
+    case FileOp::Rename:
+      if (!syncedWhenNamed) syncedWhenNamed = synced;
+      break;
+    case FileOp::Delete:
+      atRelease = ReadBytes(call.path);
+      syncedAtRelease = synced;
+      break;
+    case FileOp::Close: {
+      // Closing an unnamed file frees it; a named one is only released by its deletion.
+      struct stat st {};
+      if (::fstat(call.fd, &st) == 0 && st.st_nlink == 0) {
+        atRelease = ReadBytes("/proc/self/fd/" + std::to_string(call.fd));
+        syncedAtRelease = synced;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next) {
+  return [watches, next](FileCall& call) {
+    for (FileWatch* watch : watches) watch->See(call);
+    return next ? next(call.op, call.path) : 0;
   };
 }
 

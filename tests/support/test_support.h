@@ -1,9 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,17 +54,45 @@ class ScopedTmpfs {
   std::string reason_;
 };
 
+// A fault hook that needs only the operation and the path.
+using SimpleFaultHook = std::function<int(FileOp op, const std::string& path)>;
+
 // Installs a fault hook for its life.
 class ScopedFaults {
  public:
   explicit ScopedFaults(FaultHook hook) { SetFaultHook(std::move(hook)); }
+  explicit ScopedFaults(SimpleFaultHook hook)
+      : ScopedFaults(FaultHook([hook](FileCall& call) { return hook(call.op, call.path); })) {}
   ~ScopedFaults() { SetFaultHook(nullptr); }
   ScopedFaults(const ScopedFaults&) = delete;
   ScopedFaults& operator=(const ScopedFaults&) = delete;
 };
 
 // Fails the `nth` (from 1) call of `op` whose path ends in `suffix` with `error`.
-FaultHook FailNth(FileOp op, int nth, int error, std::string suffix = "");
+SimpleFaultHook FailNth(FileOp op, int nth, int error, std::string suffix = "");
+
+// Where the file system refuses unnamed files: every unnamed create fails as it would there.
+inline int RefuseUnnamed(FileOp op) { return op == FileOp::CreateUnnamed ? EOPNOTSUPP : 0; }
+
+// Follows one file through the fault seam, by the name its calls carry: which file it is (an
+// unnamed file has no name to look it up by), the most bytes it ever held, whether its last write
+// was synced, and what it held as it was released (deleted, or closed while it had no name).
+struct FileWatch {
+  explicit FileWatch(std::string label) : label(std::move(label)) {}
+  std::string label;
+  std::set<std::pair<dev_t, ino_t>> files;
+  std::int64_t largest = 0;
+  bool synced = true;
+  std::optional<std::vector<std::uint8_t>> atRelease;
+  bool syncedAtRelease = false;
+  // Whether its data was synced when it took a name (a link, or the rename of a named stand-in).
+  std::optional<bool> syncedWhenNamed;
+
+  void See(FileCall& call);
+};
+
+// Installs a hook that lets every watch see each call, then asks `next` (if any) for the fault.
+FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next = nullptr);
 
 // Sets the clock for its life.
 class ScopedClock {

@@ -1,0 +1,83 @@
+#include "cipher/working_copy.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cipher/cipher_runs.h"
+#include "cipher/random_source.h"
+#include "platform/io_error.h"
+#include "platform/system_call.h"
+
+namespace kelvane {
+
+void WipeRound(File& file, JunkBlockType& block, bool sync) {
+  file.Rewind();
+  RandomSource.SetSeed(WipeSeed);
+  FillJunkBlock(block, RandomSource);
+  OverwriteWithBlock(file, block);
+  if (sync) file.Sync();
+}
+
+std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder,
+                                                  const WorkingCopyBusy& onBusy,
+                                                  const std::atomic<std::uint8_t>& stopRequested,
+                                                  JunkBlockType& block) {
+  const std::string& name = WorkingFileName;
+  const std::string path = folder.PathOf(name);
+  bool waiting = false;
+  for (;;) {
+    Descriptor fd(SystemCall(FileOp::Create, path, -1, [&] {
+      return ::openat(folder.Fd(), name.c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    }));
+    if (!fd.Valid()) {
+      // A link in its place leads nowhere the run should write: it goes, and the name is free.
+      if (errno == ELOOP && ::unlinkat(folder.Fd(), name.c_str(), 0) == 0) continue;
+      ThrowIoError(errno, path);
+    }
+    struct stat own {};
+    if (::fstat(fd.Get(), &own) != 0) ThrowIoError(errno, path);
+    if (!S_ISREG(own.st_mode)) throw NotRegularFileError(path);
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+      ThrowIoError(errno, path);
+    }
+
+    if (SystemCall(FileOp::Lock, path, fd.Get(),
+                   [&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0) {
+      if (errno != EWOULDBLOCK) ThrowIoError(errno, path);
+      if (!waiting) {
+        if (!onBusy || !onBusy()) return std::nullopt;
+        waiting = true;
+      }
+      if (stopRequested != 0) return std::nullopt;
+      fd.Close();
+      // Polled, so that a stop ends the wait as it ends a run.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    // The run that held it may have removed it meanwhile: only the file under the name counts.
+    struct stat named {};
+    if (::fstatat(folder.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
+      continue;
+    }
+    PendingFile copy(folder, name, File(std::move(fd), path));
+    if (own.st_size == 0) return copy;
+    // Left by a run that was killed: it may hold a user's data, so it is overwritten first.
+    try {
+      WipeRound(copy.Contents(), block, true);
+    } catch (...) {
+      copy.Abandon();
+      throw;
+    }
+    copy.Release();
+  }
+}
+
+}  // namespace kelvane
