@@ -11,58 +11,54 @@
 
 namespace kelvane {
 
-void BurnRun(WindowOperations& window, RunState& state) {
+RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& state) {
   RandomSource.SeedFromClock();
-  if (window.Text(Control::Edit3).empty()) {
-    window.ShowMessage(MessageType::Error, text::NoFileToBurn);
-    return;
+  if (request.path.empty()) {
+    observer.Message(MessageType::Error, text::NoFileToBurn);
+    return RunOutcome::Refused;
   }
-  window.SetStatusText(text::Burning);
-  const std::int32_t count = StrToInt(window.Text(Control::Edit6));
+  observer.StatusText(text::Burning);
+  const std::int32_t count = StrToInt(request.rounds);
   // Burning nothing and then deleting the file would destroy it unburned.
   if (count < 0) {
-    window.ShowMessage(MessageType::Error, text::NegativeRounds);
-    return;
+    observer.Message(MessageType::Error, text::NegativeRounds);
+    return RunOutcome::Refused;
   }
 
   // Opened once, with its folder, and never again by name: a folder renamed or replaced by a
   // link while the rounds run cannot lead them, or the deletion, to another file. Through a link,
   // the rounds would destroy the target while only the link was deleted: a link is refused.
-  const std::string path = window.Text(Control::Edit3);
+  const std::string& path = request.path;
   const FolderAndName place = SplitPath(path);
-  const Folder folder = Folder::Open(place.folder);
+  const Folder folder = Folder::Open(place.folder, path);
   File burnFile = File::OpenInFolder(folder, place.name);
   const struct stat identity = burnFile.Status();
 
   std::uint64_t done = 0;
-  std::uint64_t total = 0;
-  const auto written = [&](std::uint64_t bytes) { state.Progress(done += bytes, total); };
-  if (state.Progress) {
-    total = (static_cast<std::uint64_t>(identity.st_size) + 254) / 255 * 255 *
-            (static_cast<std::uint64_t>(count) + 1);
-  }
+  const std::uint64_t total = (static_cast<std::uint64_t>(identity.st_size) + 254) / 255 * 255 *
+                              (static_cast<std::uint64_t>(count) + 1);
+  const auto written = [&](std::uint64_t bytes) { observer.Progress(done += bytes, total); };
 
   // 64-bit, so the count of 2147483647 gives its 2147483648 rounds without overflow.
   for (std::int64_t round = 0; round <= count; ++round) {
-    window.SetEnabled(Control::Edit3, false);
-    window.SetEnabled(Control::Button10, false);
+    observer.Phase(RunPhase::Burning);
     burnFile.Rewind();
     FillJunkBlock(state.JunkBlock, RandomSource);  // continues the sequence: no round repeats
-    OverwriteWithBlock(burnFile, state.JunkBlock,
-                       state.Progress ? std::function<void(std::uint64_t)>(written) : nullptr);
+    OverwriteWithBlock(burnFile, state.JunkBlock, written);
     burnFile.Sync();  // else the rounds may never reach the disk before the file is deleted
   }
   burnFile.Close();
 
   // Deleted only while its name still means the file the rounds overwrote.
-  if (DeleteFromFolder(folder, place.name, identity)) {
-    window.ShowMessage(MessageType::Information, text::Burned);
+  const bool deleted = DeleteFromFolder(folder, place.name, identity);
+  if (deleted) {
+    observer.Message(MessageType::Information, text::Burned);
   } else {
-    window.ShowMessage(MessageType::Error, text::NotDeleted);
+    observer.Message(MessageType::Error, text::NotDeleted);
   }
-  window.SetEnabled(Control::Edit3, true);
-  window.SetEnabled(Control::Button10, true);
-  window.SetStatusText(text::Done);
+  observer.Phase(RunPhase::BurnEnded);
+  observer.StatusText(text::Done);
+  return deleted ? RunOutcome::Completed : RunOutcome::Failed;
 }
 
 }  // namespace kelvane

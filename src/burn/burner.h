@@ -1,7 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "cipher/run_state.h"
-#include "platform/window_operations.h"
+#include "platform/run_observer.h"
 
 namespace kelvane {
 
@@ -13,8 +15,14 @@ inline constexpr const char* NotDeleted = "File could not be deleted";
 inline constexpr const char* Burned = "File successfully burned.";
 }  // namespace text
 
-// The burn run of the Burn It button: overwrites the file named in Edit3 with fresh random blocks,
-// one round more than the count in Edit6, then deletes it.
-void BurnRun(WindowOperations& window, RunState& state);
+// What the Burn It button starts: the file to burn and the round count as typed.
+struct BurnRequest {
+  std::string path;
+  std::string rounds;
+};
+
+// The burn run: overwrites the file with fresh random blocks, one round more than the count says,
+// then deletes it. It cannot be stopped.
+RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& state);
 
 }  // namespace kelvane

@@ -4,79 +4,83 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cipher/junk_block.h"
+#include "cipher/password_rule.h"
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
 #include "cipher/working_copy.h"
-#include "platform/cp1252.h"
 #include "platform/file.h"
 
 namespace kelvane {
 
-void CipherRuns::EncryptRun() { Run(Direction::Encrypt); }
-
-void CipherRuns::DecryptRun() { Run(Direction::Decrypt); }
+std::string WorkingCopyLabel() {
+  std::error_code unknown;
+  const std::filesystem::path here = std::filesystem::current_path(unknown);
+  return "working copy in " + (unknown ? std::string(".") : here.string());
+}
 
 void CipherRuns::Stop() {
   state_.StopRequested = 1;
-  window_.SetStatusText("");
-  window_.SetEnabled(Control::Button7, false);
-  window_.SetEnabled(Control::Button9, true);
-  window_.SetEnabled(Control::Button6, true);
+  observer_.StatusText("");
+  observer_.Phase(RunPhase::CipherEnded);
 }
 
-// The checks run before anything changes; the first that fails shows its box and ends the run.
-bool CipherRuns::CheckInputs(std::string& password) {
-  const auto refuse = [this](const char* message) {
-    window_.ShowMessage(MessageType::Error, message);
-    return false;
-  };
-  if (window_.Text(Control::Edit1).empty() || window_.Text(Control::Edit2).empty()) {
-    return refuse(text::NoFiles);
+// The checks run before anything changes; the first that fails names its box's text. The result
+// holds the password's Windows-1252 codes otherwise.
+std::optional<std::string> CipherRuns::CheckRequest(const CipherRequest& request) {
+  if (request.input.empty() || request.output.empty()) return text::NoFiles;
+  if (request.password != request.passwordAgain) return text::PasswordsDiffer;
+  const auto checked = CheckPassword(request.password);
+  if (const auto* fault = std::get_if<PasswordFault>(&checked)) {
+    // Without these, a run would stop after its set-up with a plain copy of the input left behind.
+    switch (*fault) {
+      case PasswordFault::Empty:
+        return text::NoPassword;
+      case PasswordFault::NotWindows1252:
+        return text::PasswordCharacters;
+      case PasswordFault::TooLong:
+        return text::PasswordTooLong;
+    }
   }
-  const std::string typed = window_.Text(Control::Edit4);
-  if (typed != window_.Text(Control::Edit5)) return refuse(text::PasswordsDiffer);
-  // Without these, a run would stop after its set-up with a plain copy of the input left behind.
-  if (typed.empty()) return refuse(text::NoPassword);
-  const std::optional<std::string> codes = Utf8ToCp1252(typed);
-  if (!codes) return refuse(text::PasswordCharacters);
-  if (codes->size() > MaxPasswordLength) return refuse(text::PasswordTooLong);
-  password = *codes;
-  return true;
+  return std::nullopt;
 }
 
-void CipherRuns::Run(Direction direction) {
-  std::string password;
-  if (!CheckInputs(password)) return;
+RunOutcome CipherRuns::Run(const CipherRequest& request) {
+  if (const std::optional<std::string> refusal = CheckRequest(request)) {
+    observer_.Message(MessageType::Error, *refusal);
+    return RunOutcome::Refused;
+  }
+  const std::string password = std::get<std::string>(CheckPassword(request.password));
 
-  const std::string inputPath = window_.Text(Control::Edit1);
-  const std::string outputPath = window_.Text(Control::Edit2);
   // Writing into a pipe could hang the run, and into a device would report a success.
-  RequireRegularIfExists(outputPath);
+  RequireRegularIfExists(request.output);
   // A Stop clicked while no run was going must not cut this one short.
   state_.StopRequested = 0;
-  state_.InputPath = inputPath;
+  state_.InputPath = request.input;
   state_.WorkingFileName = WorkingFileName;
-  if (!SetUpWorkingCopy(inputPath, outputPath)) return;
+  if (!SetUpWorkingCopy(request.input, request.output)) {
+    return state_.StopRequested != 0 ? RunOutcome::Stopped : RunOutcome::Refused;
+  }
 
-  const bool encrypt = direction == Direction::Encrypt;
-  window_.SetStatusText(encrypt ? text::Encrypting : text::Decrypting);
-  window_.SetEnabled(encrypt ? Control::Button6 : Control::Button9, false);
-  window_.SetEnabled(Control::Button7, true);
+  const bool encrypt = request.direction == Direction::Encrypt;
+  observer_.StatusText(encrypt ? text::Encrypting : text::Decrypting);
+  observer_.Phase(encrypt ? RunPhase::Encrypting : RunPhase::Decrypting);
 
   std::vector<std::int32_t> seeds = PasswordSeeds(password);
   if (!encrypt) std::reverse(seeds.begin(), seeds.end());
   try {
+    const auto size = static_cast<std::uint64_t>(working_->Contents().Size());
     progressDone_ = 0;
-    progressTotal_ = state_.Progress
-                         ? static_cast<std::uint64_t>(working_->Contents().Size()) * seeds.size()
-                         : 0;
+    progressTotal_ = size * seeds.size() + (size + 254) / 255 * 255 * 3;
     for (const std::int32_t seed : seeds) {
       if (CipherPass(seed) == PassEnd::Stopped) {
         DiscardAll();  // the result is cut short: there is no success to report
-        return;
+        observer_.StatusText("");
+        observer_.Phase(RunPhase::CipherEnded);
+        return RunOutcome::Stopped;
       }
     }
     PublishResult();
@@ -85,29 +89,35 @@ void CipherRuns::Run(Direction direction) {
     throw;
   }
   try {
-    FinishRun();
+    FinishRun(request.direction);
   } catch (...) {
     DiscardAll();  // the output is whole by now
     throw;
   }
+  return RunOutcome::Completed;
+}
+
+void CipherRuns::ReportProgress(std::uint64_t bytes) {
+  progressDone_ += bytes;
+  observer_.Progress(progressDone_, progressTotal_);
 }
 
 bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::string& outputPath) {
   DiscardAll();
   outputPath_ = outputPath;
   File input = File::OpenForReading(inputPath);
-  const Folder here = Folder::Open("");
-  working_ = PendingFile::CreateUnnamed(here, WorkingFileName, 0600);
+  const Folder here = Folder::Open("", WorkingCopyLabel());
+  working_ = PendingFile::CreateUnnamed(here, WorkingCopyLabel(), 0600);
   if (!working_) {
     // Only a named working copy can meet the user's files: it must be neither of them.
     if (SameFile(inputPath, WorkingFileName) || SameFile(outputPath, WorkingFileName)) {
-      window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
+      observer_.Message(MessageType::Error, text::WorkingFileNamed);
       return false;
     }
-    working_ = CreateNamedWorkingCopy(here, state_.OnWorkingCopyBusy, state_.StopRequested,
-                                      state_.JunkBlock);
+    working_ = CreateNamedWorkingCopy(here, WorkingCopyLabel(), state_.OnWorkingCopyBusy,
+                                      state_.StopRequested, state_.JunkBlock);
     if (!working_) {
-      if (state_.StopRequested == 0) window_.ShowMessage(MessageType::Error, text::WorkingFileBusy);
+      if (state_.StopRequested == 0) observer_.Message(MessageType::Error, text::WorkingFileBusy);
       return false;
     }
   }
@@ -122,7 +132,7 @@ bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::strin
   // empty the file it reads.
   if (working_->Name() && SameFile(outputPath, WorkingFileName)) {
     DiscardAll();
-    window_.ShowMessage(MessageType::Error, text::WorkingFileNamed);
+    observer_.Message(MessageType::Error, text::WorkingFileNamed);
     return false;
   }
   return true;
@@ -132,7 +142,7 @@ bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::strin
 // and takes the output's name only once whole.
 void CipherRuns::CreateResult() {
   const FolderAndName target = ResolveWriteTarget(outputPath_);
-  const Folder folder = Folder::Open(target.folder);
+  const Folder folder = Folder::Open(target.folder, outputPath_);
   RequireReplaceable(folder, target.name);
   result_ = PendingFile::CreateUnnamed(folder, outputPath_, 0600);
   if (!result_) result_ = PendingFile::CreateUniquelyNamed(folder, outputPath_, 0600);
@@ -147,22 +157,20 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   output.Rewind();
   RandomSource.SetSeed(seed);
   PassEnd end = PassEnd::Complete;
-  std::uint64_t passBytes = 0;
-  for (std::uint64_t block = 1;; ++block) {
+  std::uint64_t unreported = 0;
+  for (;;) {
     const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
     XorKeystream(RandomSource, state_.PassBuffer.data(), read);
     output.Write(state_.PassBuffer.data(), read);
     if (read == 0) break;
-    passBytes += read;
-    if (state_.Progress && block % 512 == 0) {
-      state_.Progress(progressDone_ + passBytes, progressTotal_);
-    }
+    // Told every MiB: often enough to look smooth, rarely enough to cost nothing.
+    if ((unreported += read) >= (1u << 20)) ReportProgress(std::exchange(unreported, 0));
     if (state_.StopRequested != 0) {
       end = PassEnd::Stopped;
       break;
     }
   }
-  progressDone_ += passBytes;
+  if (unreported > 0) ReportProgress(unreported);
   // Back over the working copy's own blocks, so the next pass, and at the end the wipe, overwrite
   // the very blocks that held the data.
   working.Rewind();
@@ -176,23 +184,22 @@ void CipherRuns::PublishResult() {
   result_.reset();
 }
 
-void CipherRuns::FinishRun() {
+void CipherRuns::FinishRun(Direction direction) {
   constexpr int kWipeRounds = 3;
   for (int round = 1; round <= kWipeRounds; ++round) {
-    window_.SetStatusText(text::CleaningUp);
+    observer_.StatusText(text::CleaningUp);
     // The last round is synced, else it may never reach the disk.
-    WipeRound(working_->Contents(), state_.JunkBlock, round == kWipeRounds);
+    WipeRound(working_->Contents(), state_.JunkBlock, round == kWipeRounds,
+              [this](std::uint64_t bytes) { ReportProgress(bytes); });
   }
   const bool released = working_->Release();
   working_.reset();
-  if (!released) window_.ShowMessage(MessageType::Error, text::WorkingFileNotDeleted);
-  // Only the Decrypt view shows the Decrypt button, and no run changes the view.
-  window_.ShowMessage(MessageType::Information,
-                      window_.IsVisible(Control::Button9) ? text::Decrypted : text::Encrypted);
-  window_.SetStatusText(text::Done);
-  window_.SetEnabled(Control::Button7, false);
-  window_.SetEnabled(Control::Button9, true);
-  window_.SetEnabled(Control::Button6, true);
+  if (!released) observer_.Message(MessageType::Error, text::WorkingFileNotDeleted);
+  // Only the Decrypt view shows the Decrypt button, and a decrypt run is started only there.
+  observer_.Message(MessageType::Information,
+                    direction == Direction::Decrypt ? text::Decrypted : text::Encrypted);
+  observer_.StatusText(text::Done);
+  observer_.Phase(RunPhase::CipherEnded);
 }
 
 void CipherRuns::DiscardAll() noexcept {

@@ -7,7 +7,7 @@
 #include "cipher/run_state.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
-#include "platform/window_operations.h"
+#include "platform/run_observer.h"
 
 namespace kelvane {
 
@@ -15,6 +15,9 @@ namespace kelvane {
 // name only where the file system refuses unnamed files. On Windows the name ends in the single
 // byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
 inline const std::string WorkingFileName = "encrypt.\xC3\xABnc";
+
+// How errors name the working copy of a run in the current directory.
+std::string WorkingCopyLabel();
 
 // Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so
 // no stored file depends on its value.
@@ -45,16 +48,28 @@ inline constexpr const char* Encrypted = "File successfully Encrypted";
 inline constexpr const char* Decrypted = "File successfully decrypted";
 }  // namespace text
 
+enum class Direction { Encrypt, Decrypt };
+
+// What the Encrypt and Decrypt buttons start: the window's boxes, or the console's arguments.
+struct CipherRequest {
+  std::string input;
+  std::string output;
+  std::string password;       // UTF-8, as typed
+  std::string passwordAgain;  // the same, typed again
+  Direction direction = Direction::Encrypt;
+};
+
 enum class PassEnd { Complete, Stopped };
 
-// The encrypt and decrypt runs, with their passes and the wipe, on the main window's controls.
+// The encrypt and decrypt runs, with their passes and the wipe. A stop is asked for through
+// RunState::StopRequested, from any thread.
 class CipherRuns {
  public:
-  CipherRuns(WindowOperations& window, RunState& state) : window_(window), state_(state) {}
+  CipherRuns(RunObserver& observer, RunState& state) : observer_(observer), state_(state) {}
 
-  void EncryptRun();  // the Encrypt button
-  void DecryptRun();  // the Decrypt button
-  void Stop();        // the Stop button
+  RunOutcome Run(const CipherRequest& request);
+  // The Stop button while no run is going.
+  void Stop();
 
   // The set-up: a fresh working copy holding the bytes of `inputPath`, for a run whose result
   // goes to `outputPath`. False when the run is refused (its box shown) before anything changed.
@@ -65,28 +80,27 @@ class CipherRuns {
   // Gives the whole result the output's name.
   void PublishResult();
   // Wipes and releases the working copy, reports and restores the buttons.
-  void FinishRun();
+  void FinishRun(Direction direction);
 
   // The working copy and the result while a run has them.
   const PendingFile* WorkingCopy() const { return working_ ? &*working_ : nullptr; }
   const PendingFile* Result() const { return result_ ? &*result_ : nullptr; }
 
  private:
-  enum class Direction { Encrypt, Decrypt };
-  void Run(Direction direction);
-  bool CheckInputs(std::string& password);
+  std::optional<std::string> CheckRequest(const CipherRequest& request);
   void CreateResult();
+  void ReportProgress(std::uint64_t bytes);
   // A run that ends early leaves no copy of the data behind: each is overwritten, then released.
   void DiscardAll() noexcept;
   void Discard(std::optional<PendingFile>& file) noexcept;
 
-  WindowOperations& window_;
+  RunObserver& observer_;
   RunState& state_;
   std::optional<PendingFile> working_;
   std::optional<PendingFile> result_;
   std::string outputPath_;
   std::string resultName_;
-  // The run's progress over all its passes, for RunState::Progress.
+  // The run's progress over all its passes and wipe rounds.
   std::uint64_t progressDone_ = 0;
   std::uint64_t progressTotal_ = 0;
 };

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvane {
+#include "cipher/password_rule.h"
 
-inline constexpr std::size_t MaxPasswordLength = 9;
+namespace kelvane {
 
 // One seed per group of three characters, in group order: the characters' Windows-1252 codes
 // written in decimal and joined ("abc" gives 979899). Empty for no password or more than nine

@@ -16,8 +16,8 @@ struct RunState {
   std::string InputPath;
   // Stored at each set-up; the passes copy their output back to this name.
   std::string WorkingFileName;
-  // 1 after a click on Stop; the passes test it after each block. Atomic, so that the console
-  // front end may set it from a signal handler.
+  // 1 after a click on Stop; the passes test it after each block. Atomic, so that the window may
+  // set it while a run works on another thread, and the console from a signal handler.
   std::atomic<std::uint8_t> StopRequested = 0;
   static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
   // Shared by the wipe of the working file and the burner.
@@ -27,8 +27,6 @@ struct RunState {
   // Asked when another run holds the named working copy of the folder: true to wait for it
   // (having said so), false to refuse the run. Empty: refuse.
   std::function<bool()> OnWorkingCopyBusy;
-  // Told now and then how many of a run's bytes are done, of how many; the window leaves it empty.
-  std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
 };
 
 }  // namespace kelvane

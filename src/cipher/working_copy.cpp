@@ -15,20 +15,21 @@
 
 namespace kelvane {
 
-void WipeRound(File& file, JunkBlockType& block, bool sync) {
+void WipeRound(File& file, JunkBlockType& block, bool sync,
+               const std::function<void(std::uint64_t bytes)>& written) {
   file.Rewind();
   RandomSource.SetSeed(WipeSeed);
   FillJunkBlock(block, RandomSource);
-  OverwriteWithBlock(file, block);
+  OverwriteWithBlock(file, block, written);
   if (sync) file.Sync();
 }
 
-std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder,
+std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const std::string& label,
                                                   const WorkingCopyBusy& onBusy,
                                                   const std::atomic<std::uint8_t>& stopRequested,
                                                   JunkBlockType& block) {
   const std::string& name = WorkingFileName;
-  const std::string path = folder.PathOf(name);
+  const std::string& path = label;
   bool waiting = false;
   for (;;) {
     Descriptor fd(SystemCall(FileOp::Create, path, -1, [&] {

@@ -20,12 +20,14 @@ using WorkingCopyBusy = std::function<bool()>;
 // name in `folder`, created owner-only and held under an exclusive lock for the run. A copy left
 // by a run that was killed is wiped and removed first. Nothing when another run holds it and
 // `onBusy` gives up, or when a stop is requested while waiting.
-std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder,
+std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const std::string& label,
                                                   const WorkingCopyBusy& onBusy,
                                                   const std::atomic<std::uint8_t>& stopRequested,
                                                   JunkBlockType& block);
 
-// One round of the fixed wipe pattern over the whole of `file`, from its first byte.
-void WipeRound(File& file, JunkBlockType& block, bool sync);
+// One round of the fixed wipe pattern over the whole of `file`, from its first byte; `written`
+// hears of the bytes as they go.
+void WipeRound(File& file, JunkBlockType& block, bool sync,
+               const std::function<void(std::uint64_t bytes)>& written = {});
 
 }  // namespace kelvane

@@ -49,17 +49,7 @@ void ConsoleWindow::ShowProgress(ProgressLine::Clock clock) {
   progress_.emplace(err_, std::move(clock));
 }
 
-std::string ConsoleWindow::Text(Control box) const {
-  const auto it = texts_.find(box);
-  return it == texts_.end() ? std::string() : it->second;
-}
-
-bool ConsoleWindow::IsVisible(Control control) const {
-  const auto it = visible_.find(control);
-  return it != visible_.end() && it->second;
-}
-
-void ConsoleWindow::SetStatusText(std::string_view text) {
+void ConsoleWindow::StatusText(std::string_view text) {
   // The status line shows one text: setting the same again changes nothing to see.
   if (text == status_) return;
   status_ = text;
@@ -75,30 +65,22 @@ void ConsoleWindow::SetStatusText(std::string_view text) {
   }
 }
 
-void ConsoleWindow::ShowMessage(MessageType type, std::string_view text) {
+void ConsoleWindow::Message(MessageType type, std::string_view text) {
   EndProgress();
   std::ostream& stream = type == MessageType::Error ? err_ : out_;
   stream << text << '\n' << std::flush;
-  shown_.emplace_back(type, text);
 }
 
 void ConsoleWindow::ShowUncaughtError(std::string_view message) {
-  ShowMessage(MessageType::Error, DefaultErrorText(message));
+  Message(MessageType::Error, DefaultErrorText(message));
 }
 
-void ConsoleWindow::ReportProgress(std::uint64_t done, std::uint64_t total) {
+void ConsoleWindow::Progress(std::uint64_t done, std::uint64_t total) {
   if (progress_) progress_->Report(status_, done, total);
 }
 
 void ConsoleWindow::EndProgress() {
   if (progress_) progress_->Clear();
-}
-
-bool ConsoleWindow::WasShown(MessageType type, std::string_view text) const {
-  for (const auto& [shownType, shownText] : shown_) {
-    if (shownType == type && shownText == text) return true;
-  }
-  return false;
 }
 
 }  // namespace kelvane::cli

@@ -3,15 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "platform/window_operations.h"
+#include "platform/run_observer.h"
 
 namespace kelvane::cli {
 
@@ -45,42 +42,32 @@ class ProgressLine {
   int percent_ = -1;
 };
 
-// The main window's controls for one run from the console: the boxes hold what the command line
-// and the password prompt gave; a message box becomes one line, information on `out`, errors on
-// `err`; the status line goes to `err` with `verbose` only.
-class ConsoleWindow : public WindowOperations {
+// What a run shows, on the console: a message box becomes one line, information on `out`, errors
+// on `err`; the status line goes to `err` with `verbose` only, and progress to a terminal.
+class ConsoleWindow : public RunObserver {
  public:
   ConsoleWindow(std::ostream& out, std::ostream& err, bool verbose)
       : out_(out), err_(err), verbose_(verbose) {}
 
-  void SetText(Control box, std::string text) { texts_[box] = std::move(text); }
-  void SetVisible(Control control, bool visible) { visible_[control] = visible; }
   // Draws the run's progress on `err`, which must be a terminal, from now on.
   void ShowProgress(ProgressLine::Clock clock = &std::chrono::steady_clock::now);
 
-  std::string Text(Control box) const override;
-  void SetStatusText(std::string_view text) override;
-  void SetEnabled(Control, bool) override {}
-  bool IsVisible(Control control) const override;
-  void ShowMessage(MessageType type, std::string_view text) override;
+  void StatusText(std::string_view text) override;
+  void Phase(RunPhase) override {}
+  void Progress(std::uint64_t done, std::uint64_t total) override;
+  void Message(MessageType type, std::string_view text) override;
 
   // The default error box, for an error that ended the run.
   void ShowUncaughtError(std::string_view message);
-  void ReportProgress(std::uint64_t done, std::uint64_t total);
   // The run is over: no progress line may outlive it.
   void EndProgress();
-  // Whether a box with this text was shown: the runs tell their completion only so.
-  bool WasShown(MessageType type, std::string_view text) const;
 
  private:
   std::ostream& out_;
   std::ostream& err_;
   bool verbose_;
-  std::map<Control, std::string> texts_;
-  std::map<Control, bool> visible_;
   std::string status_;
   std::optional<ProgressLine> progress_;
-  std::vector<std::pair<MessageType, std::string>> shown_;
 };
 
 }  // namespace kelvane::cli

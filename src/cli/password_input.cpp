@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <system_error>
 #include <utility>
+#include <variant>
 
-#include "cipher/password_seeds.h"
+#include "cipher/password_rule.h"
 #include "platform/cp1252.h"
 
 namespace kelvane::cli {
@@ -139,15 +140,19 @@ std::string ReadLine(int fd) {
 std::optional<std::string> PasswordProblem(std::string_view password) {
   // Cut when read: its end is lost, and with it the count.
   if (password.size() > kMaxLine) return "the password can hold at most nine characters";
-  if (const std::optional<std::string> codes = Utf8ToCp1252(password)) {
-    if (codes->size() <= MaxPasswordLength) return std::nullopt;
-    return "the password can hold at most nine characters, not " + std::to_string(codes->size());
+  const auto checked = CheckPassword(password);
+  const auto* fault = std::get_if<PasswordFault>(&checked);
+  // An empty one is the run's to refuse, with its own message.
+  if (fault == nullptr || *fault == PasswordFault::Empty) return std::nullopt;
+  if (*fault == PasswordFault::TooLong) {
+    return "the password can hold at most nine characters, not " +
+           std::to_string(Utf8ToCp1252(password)->size());
   }
   for (std::size_t pos = 0; pos < password.size();) {
     const std::size_t start = pos;
     const std::optional<char32_t> cp = NextCharacter(password, pos);
     if (!cp) break;
-    if (!Cp1252Code(*cp)) {
+    if (!PasswordCharacterAllowed(*cp)) {
       return "the password holds " + Describe(password, start, pos, *cp) +
              ", which has no Windows-1252 code";
     }

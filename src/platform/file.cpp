@@ -48,7 +48,7 @@ std::string Parent(const std::string& path) {
 
 }  // namespace
 
-Folder Folder::Open(const std::string& path) {
+Folder Folder::Open(const std::string& path, const std::string& forFile) {
   const std::string shown = path.empty() ? "." : path;
   bool readable = true;
   int fd = SystemCall(FileOp::Open, shown, -1,
@@ -59,7 +59,7 @@ Folder Folder::Open(const std::string& path) {
     fd = ::open(shown.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
   // Windows tells a missing folder by "path not found"; the name inside stands for the file.
-  if (fd < 0) ThrowIoError(errno == ENOENT ? ENOTDIR : errno, shown + "/");
+  if (fd < 0) ThrowIoError(errno == ENOENT ? ENOTDIR : errno, forFile.empty() ? shown : forFile);
   return Folder(std::make_shared<Descriptor>(fd), path, readable);
 }
 
@@ -171,8 +171,9 @@ void CopyContents(File& from, File& to) {
   while (const std::size_t n = from.Read(buffer.data(), buffer.size())) to.Write(buffer.data(), n);
 }
 
-bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity) {
-  const std::string path = folder.PathOf(name);
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
+                      const std::string& label) {
+  const std::string path = label.empty() ? folder.PathOf(name) : label;
   struct stat now {};
   if (::fstatat(folder.Fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       now.st_dev != identity.st_dev || now.st_ino != identity.st_ino) {

@@ -16,8 +16,9 @@ namespace kelvane {
 // replaced by a link while a run works changes nothing for the run. Copies share the descriptor.
 class Folder {
  public:
-  // `path` as it is; "" is the current folder.
-  static Folder Open(const std::string& path);
+  // `path` as it is; "" is the current folder. A failure names `forFile`, if given: the file
+  // the folder was opened for.
+  static Folder Open(const std::string& path, const std::string& forFile = {});
 
   int Fd() const noexcept { return fd_->Get(); }
   const std::string& Path() const noexcept { return path_; }
@@ -82,8 +83,9 @@ class File {
 void CopyContents(File& from, File& to);
 
 // Deletes `name` in `folder`, but only while that name still refers to the file `identity`
-// describes; false when it does not, or the deletion fails.
-bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity);
+// describes; false when it does not, or the deletion fails. `label` names the file to the seam.
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
+                      const std::string& label = {});
 
 // Deletes `path`; reports failure by its result only, as the runs expect.
 bool DeleteFile(const std::string& path);

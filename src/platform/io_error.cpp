@@ -7,8 +7,11 @@
 
 namespace kelvane {
 
-IoError::IoError(int code, int posixErrno)
-    : std::runtime_error(MessageFor(code)), code_(code), errno_(posixErrno) {}
+IoError::IoError(int code, int posixErrno, std::string path)
+    : std::runtime_error(MessageFor(code)),
+      code_(code),
+      errno_(posixErrno),
+      path_(std::move(path)) {}
 
 std::string IoError::MessageFor(int code) {
   switch (code) {
@@ -83,7 +86,7 @@ int WindowsCodeFor(int posixErrno, std::string_view path) {
 }
 
 void ThrowIoError(int posixErrno, std::string_view path) {
-  throw IoError(WindowsCodeFor(posixErrno, path), posixErrno);
+  throw IoError(WindowsCodeFor(posixErrno, path), posixErrno, std::string(path));
 }
 
 }  // namespace kelvane

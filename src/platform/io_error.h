@@ -10,16 +10,19 @@ namespace kelvane {
 // that users see the same messages as with the original program ("File not found", ...).
 class IoError : public std::runtime_error {
  public:
-  IoError(int code, int posixErrno);
+  IoError(int code, int posixErrno, std::string path = {});
 
   int Code() const noexcept { return code_; }
   int Errno() const noexcept { return errno_; }
+  // The file the failing operation touched, as the run named it.
+  const std::string& Path() const noexcept { return path_; }
 
   static std::string MessageFor(int code);
 
  private:
   int code_;
   int errno_;
+  std::string path_;
 };
 
 // The runtime's conversion error for number boxes whose text is no integer.
@@ -33,7 +36,11 @@ class ConvertError : public std::runtime_error {
 class NotRegularFileError : public std::runtime_error {
  public:
   explicit NotRegularFileError(const std::string& path)
-      : std::runtime_error("'" + path + "' is not a regular file") {}
+      : std::runtime_error("'" + path + "' is not a regular file"), path_(path) {}
+  const std::string& Path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // Windows error codes that matter to the messages.

@@ -120,7 +120,7 @@ void PendingFile::Publish(const std::string& name) {
 bool PendingFile::Release() {
   bool removed = true;
   if (name_) {
-    removed = DeleteFromFolder(folder_, *name_, file_.Status());
+    removed = DeleteFromFolder(folder_, *name_, file_.Status(), file_.Path());
     name_.reset();
   }
   file_.Close();
@@ -129,7 +129,7 @@ bool PendingFile::Release() {
 
 void PendingFile::Abandon() noexcept {
   try {
-    if (name_) DeleteFromFolder(folder_, *name_, file_.Status());
+    if (name_) DeleteFromFolder(folder_, *name_, file_.Status(), file_.Path());
   } catch (...) {
     // The failure that ended the run is the one to report.
   }

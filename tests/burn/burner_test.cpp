@@ -40,15 +40,15 @@ Bytes BlockOfRound(std::size_t round) {
 class BurnTest : public ::testing::Test {
  protected:
   std::string Burn(const std::string& path, const std::string& rounds) {
-    window.texts[Control::Edit3] = path;
-    window.texts[Control::Edit6] = rounds;
-    return ErrorOf([this] { BurnRun(window, state); });
+    outcome.reset();
+    return ErrorOf([&] { outcome = BurnRun({path, rounds}, window, state); });
   }
 
   testing::TempDir dir;
   testing::ScopedClock clock{kClock};
   testing::RecordingWindow window;
   RunState state;
+  std::optional<RunOutcome> outcome;
 };
 
 // What each round leaves in the file, seen as it is synced, and the file as it is deleted.
@@ -186,6 +186,7 @@ TEST_F(BurnTest, AFailedDeletionIsNoSuccess) {
     EXPECT_EQ(Burn("victim", "0"), "");
   }
   EXPECT_EQ(window.Messages(), Lines{"error: File could not be deleted"});
+  EXPECT_EQ(outcome, RunOutcome::Failed);
   EXPECT_EQ(Lines(window.calls.end() - 3, window.calls.end()),
             (Lines{"enable: Edit3", "enable: Button10", "status: Done"}));
   EXPECT_EQ(ReadBytes("victim"), Repeated(BlockOfRound(0), 1));
@@ -199,15 +200,16 @@ namespace {
 
 TEST_F(BurnTest, ProgressCountsEveryRoundsBytes) {
   WriteBytes("victim", testing::PatternBytes(200000));  // 785 blocks: 200175 bytes a round
-  std::uint64_t lastDone = 0, lastTotal = 0;
-  state.Progress = [&](std::uint64_t done, std::uint64_t total) {
-    EXPECT_GT(done, lastDone);
-    lastDone = done;
-    lastTotal = total;
-  };
   EXPECT_EQ(Burn("victim", "1"), "");
-  EXPECT_EQ(lastTotal, 2u * 200175u);
-  EXPECT_EQ(lastDone, lastTotal);
+  const auto& reports = window.progress;
+  ASSERT_FALSE(reports.empty());
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].second, 2u * 200175u);
+    if (i > 0) {
+      EXPECT_GT(reports[i].first, reports[i - 1].first);
+    }
+  }
+  EXPECT_EQ(reports.back().first, 2u * 200175u);
 }
 
 }  // namespace

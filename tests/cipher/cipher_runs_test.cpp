@@ -44,20 +44,16 @@ class RunsTest : public ::testing::Test {
  protected:
   void Fill(const std::string& input, const std::string& output, const std::string& password,
             std::optional<std::string> again = std::nullopt) {
-    window.texts[Control::Edit1] = input;
-    window.texts[Control::Edit2] = output;
-    window.texts[Control::Edit4] = password;
-    window.texts[Control::Edit5] = again.value_or(password);
+    request = {input, output, password, again.value_or(password)};
   }
-  void ShowDecryptView(bool decrypt) { window.visible[Control::Button9] = decrypt; }
-  std::string Encrypt() {
-    ShowDecryptView(false);
-    return ErrorOf([this] { runs.EncryptRun(); });
+  // The error the run ends with, or "" when it ends with an outcome.
+  std::string Run(Direction direction) {
+    request.direction = direction;
+    outcome.reset();
+    return ErrorOf([this] { outcome = runs.Run(request); });
   }
-  std::string Decrypt() {
-    ShowDecryptView(true);
-    return ErrorOf([this] { runs.DecryptRun(); });
-  }
+  std::string Encrypt() { return Run(Direction::Encrypt); }
+  std::string Decrypt() { return Run(Direction::Decrypt); }
   bool WorkingFileExists() const { return std::filesystem::exists(WorkingFileName); }
   void FailureEndsTheRunCleanly(const std::string& output, const std::string& message);
 
@@ -65,6 +61,8 @@ class RunsTest : public ::testing::Test {
   testing::RecordingWindow window;
   RunState state;
   CipherRuns runs{window, state};
+  CipherRequest request;
+  std::optional<RunOutcome> outcome;
 };
 
 TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
@@ -91,6 +89,7 @@ TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
       window.calls.clear();
       Fill(c.input, c.output, c.password, c.again);
       EXPECT_EQ(decrypt ? Decrypt() : Encrypt(), "");
+      EXPECT_EQ(outcome, RunOutcome::Refused);
       EXPECT_EQ(window.calls, Lines{std::string("error: ") + c.message}) << c.password;
       EXPECT_FALSE(WorkingFileExists());
       EXPECT_FALSE(std::filesystem::exists("out"));
@@ -103,12 +102,12 @@ TEST_F(RunsTest, InputChecksRunInOrderAndChangeNothing) {
 struct RunRecorder {
   std::vector<std::uint32_t> seeds;
   bool passStarting = false;
-  testing::FileWatch working{WorkingFileName};
+  testing::FileWatch working{WorkingCopyLabel()};
 
   FaultHook Hook() {
     return testing::Watching({&working}, [this](FileOp op, const std::string& path) {
       if (op == FileOp::Position && path == "out") passStarting = true;
-      if (op == FileOp::Read && path == WorkingFileName && passStarting) {
+      if (op == FileOp::Read && path == WorkingCopyLabel() && passStarting) {
         seeds.push_back(RandomSource.State());
         passStarting = false;
       }
@@ -140,6 +139,7 @@ TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
                    "status: Cleaning up Files...", "status: Cleaning up Files...",
                    "status: Cleaning up Files...", "info: File successfully Encrypted",
                    "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  EXPECT_EQ(outcome, RunOutcome::Completed);
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{979899, 100101102, 103}));
   // The wipe rounds the working copy up to whole blocks of its fixed pattern, then releases it.
   EXPECT_EQ(recorder.working.atRelease, WipePattern(256));
@@ -313,7 +313,7 @@ TEST_F(RunsTest, AFailedCopyBackEndsTheRunBeforeTheNextPass) {
   testing::ScopedFaults faults([&](FileCall& call) {
     watch(call);
     resultMade |= call.op == FileOp::CreateUnnamed && call.path == "out";
-    return resultMade && call.op == FileOp::Copy && call.path == WorkingFileName ? EIO : 0;
+    return resultMade && call.op == FileOp::Copy && call.path == WorkingCopyLabel() ? EIO : 0;
   });
   EXPECT_EQ(Encrypt(), "I/O error 1117");
   EXPECT_EQ(recorder.seeds.size(), 1u);
@@ -325,7 +325,7 @@ TEST_F(RunsTest, AFailedWipeLeavesAWholeOutputAndNoReport) {
   WriteBytes("in", plain);
   Fill("in", "out", "abc");
   {
-    testing::ScopedFaults faults(testing::FailNth(FileOp::Write, 2, ENOSPC, WorkingFileName));
+    testing::ScopedFaults faults(testing::FailNth(FileOp::Write, 2, ENOSPC, WorkingCopyLabel()));
     EXPECT_EQ(Encrypt(), "I/O error 112");
   }
   EXPECT_EQ(window.status, text::CleaningUp);
@@ -350,9 +350,18 @@ TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
 
   // A stop in the middle of the first pass.
   window.calls.clear();
-  state.Progress = [this](std::uint64_t, std::uint64_t) { state.StopRequested = 1; };
-  EXPECT_EQ(Encrypt(), "");
-  EXPECT_TRUE(window.Messages().empty());
+  {
+    testing::ScopedFaults faults([this](FileOp op, const std::string& path) {
+      if (op == FileOp::Write && path == "data") state.StopRequested = 1;
+      return 0;
+    });
+    EXPECT_EQ(Encrypt(), "");
+  }
+  EXPECT_EQ(outcome, RunOutcome::Stopped);
+  // As a click on Stop leaves the window, and nothing more.
+  EXPECT_EQ(window.calls,
+            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
+                   "status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_TRUE(ReadBytes("data") == plain);
   EXPECT_EQ(FilesIn(dir.Path()), Lines{"data"});
 }
@@ -377,7 +386,7 @@ TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
   WriteBytes("in", testing::PatternBytes(600));
   Fill("in", "out", "abc");
   {
-    const auto refuseDeletion = testing::FailNth(FileOp::Delete, 1, EPERM, WorkingFileName);
+    const auto refuseDeletion = testing::FailNth(FileOp::Delete, 1, EPERM, WorkingCopyLabel());
     testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
       return testing::RefuseUnnamed(op) + refuseDeletion(op, path);
     });
@@ -400,7 +409,7 @@ TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
   std::set<mode_t> seenModes;
   testing::ScopedFaults faults([&](FileCall& call) {
     struct stat st {};
-    if (call.path == WorkingFileName && call.fd >= 0 && ::fstat(call.fd, &st) == 0) {
+    if (call.path == WorkingCopyLabel() && call.fd >= 0 && ::fstat(call.fd, &st) == 0) {
       seenModes.insert(st.st_mode & 0777);
     }
     return 0;
@@ -415,20 +424,22 @@ TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
 namespace kelvane {
 namespace {
 
-TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPass) {
+TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPassAndWipeRound) {
   WriteBytes("in", testing::PatternBytes(3 << 20));
   Fill("in", "out", "abcd");
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
-  state.Progress = [&](std::uint64_t done, std::uint64_t total) {
-    reports.emplace_back(done, total);
-  };
   EXPECT_EQ(Encrypt(), "");
-  // Every MiB of each of the two passes.
-  ASSERT_EQ(reports.size(), 6u);
+  // Two passes of 3 MiB, then three wipe rounds of whole 255-byte blocks.
+  const std::uint64_t total = (6u << 20) + 3 * ((3u << 20) + 254) / 255 * 255;
+  const auto& reports = window.progress;
+  ASSERT_GT(reports.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(reports[i].first, (i + 1) << 20);
   for (std::size_t i = 0; i < reports.size(); ++i) {
-    EXPECT_EQ(reports[i].first, (i + 1) << 20);
-    EXPECT_EQ(reports[i].second, 6u << 20);
+    EXPECT_EQ(reports[i].second, total);
+    if (i > 0) {
+      EXPECT_GT(reports[i].first, reports[i - 1].first);
+    }
   }
+  EXPECT_EQ(reports.back().first, total);
 }
 
 }  // namespace
@@ -547,7 +558,7 @@ TEST_F(RunsTest, TheWipeCoversEveryBlockTheWorkingCopyHeld) {
       std::filesystem::remove("out");
       WriteBytes("in", end == End::Decrypted ? Encrypted(plain, "abcdefg") : plain);
       Fill("in", "out", "abcdefg");
-      testing::FileWatch working(WorkingFileName);
+      testing::FileWatch working(WorkingCopyLabel());
       testing::FileWatch result("out");
       const auto failWrite = testing::FailNth(FileOp::Write, 3, EIO, "out");
       std::string error;

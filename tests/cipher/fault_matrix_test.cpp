@@ -77,20 +77,12 @@ struct FaultRun {
   explicit FaultRun(RunKind kind) {
     const Bytes input = Decrypting(kind) ? Encrypted(kPlain) : kPlain;
     WriteBytes("input", input);
-    window.texts[Control::Edit1] = "input";
-    window.texts[Control::Edit2] = InPlace(kind) ? "input" : "output";
-    window.texts[Control::Edit3] = "input";
-    window.texts[Control::Edit4] = kPassword;
-    window.texts[Control::Edit5] = kPassword;
-    window.texts[Control::Edit6] = "1";
-    window.visible[Control::Button9] = Decrypting(kind);
     try {
       if (kind == RunKind::Burn) {
-        BurnRun(window, state);
-      } else if (Decrypting(kind)) {
-        runs.DecryptRun();
+        BurnRun({"input", "1"}, window, state);
       } else {
-        runs.EncryptRun();
+        runs.Run({"input", InPlace(kind) ? "input" : "output", kPassword, kPassword,
+                  Decrypting(kind) ? Direction::Decrypt : Direction::Encrypt});
       }
     } catch (const std::exception& e) {
       error = e.what();

@@ -341,7 +341,11 @@ TEST_F(CliTest, ProgressLineShowsOnATerminalOnlyAndIsErasedBeforeOtherText) {
       EXPECT_TRUE(shown.starts_with("Encrypting file...\r\n\rEncrypting file... ")) << shown;
       const std::size_t last = shown.rfind("%\x1b[K");
       ASSERT_NE(last, std::string::npos) << shown;
-      EXPECT_EQ(shown.substr(last), "%\x1b[K\r\x1b[KCleaning up Files...\r\nDone\r\n");
+      // The wipe rounds count too: the line comes back under their status text.
+      EXPECT_NE(shown.find("%\x1b[K\r\x1b[KCleaning up Files...\r\n\rCleaning up Files... "),
+                std::string::npos)
+          << shown;
+      EXPECT_EQ(shown.substr(last), "%\x1b[K\r\x1b[KDone\r\n");
     } else {
       EXPECT_EQ(r.err, "Encrypting file...\nCleaning up Files...\nDone\n");
     }

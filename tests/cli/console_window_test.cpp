@@ -17,7 +17,7 @@ TEST(DefaultErrorTextTest, AddsAFullStopAfterACharacterThatSortsAfterIt) {
       {"File not found", "File not found."},
       {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
       {"Done.", "Done."},
-      {"Why?", "Why?."},   // '?' sorts after '.'
+      {"Why?", "Why?."},    // '?' sorts after '.'
       {"path/", "path/."},  // so does '/', just after it
       {"Stop!", "Stop!"},   // '!', '-' and ')' sort before it
       {"a-", "a-"},
@@ -70,14 +70,14 @@ TEST_F(ProgressTest, LineShowsAfterASecondAndRedrawsOnlyForANewPercentage) {
 TEST_F(ProgressTest, MessagesAndStatusTextsTakeTheProgressLinesPlace) {
   ConsoleWindow window(out, terminal, /*verbose=*/false);
   window.ShowProgress(clock);
-  window.SetStatusText("Burning File...");
+  window.StatusText("Burning File...");
   now += 2s;
-  window.ReportProgress(1, 4);
-  window.SetStatusText("Cleaning up Files...");  // relabelled where it stands
-  window.ShowMessage(MessageType::Information, "File successfully burned.");
-  window.ShowMessage(MessageType::Error, "File could not be deleted");
-  window.ReportProgress(3, 4);
-  window.SetStatusText("");
+  window.Progress(1, 4);
+  window.StatusText("Cleaning up Files...");  // relabelled where it stands
+  window.Message(MessageType::Information, "File successfully burned.");
+  window.Message(MessageType::Error, "File could not be deleted");
+  window.Progress(3, 4);
+  window.StatusText("");
   EXPECT_EQ(terminal.str(),
             "\rBurning File... 25%\x1b[K"
             "\rCleaning up Files... 25%\x1b[K"
@@ -86,18 +86,16 @@ TEST_F(ProgressTest, MessagesAndStatusTextsTakeTheProgressLinesPlace) {
             "\rCleaning up Files... 75%\x1b[K"
             "\r\x1b[K");
   EXPECT_EQ(out.str(), "File successfully burned.\n");
-  EXPECT_TRUE(window.WasShown(MessageType::Information, "File successfully burned."));
-  EXPECT_FALSE(window.WasShown(MessageType::Error, "File successfully burned."));
 }
 
 TEST_F(ProgressTest, VerboseStatusLinesClearTheProgressLineFirst) {
   ConsoleWindow window(out, terminal, /*verbose=*/true);
   window.ShowProgress(clock);
-  window.SetStatusText("Encrypting file...");
+  window.StatusText("Encrypting file...");
   now += 2s;
-  window.ReportProgress(1, 2);
-  window.SetStatusText("Cleaning up Files...");
-  window.SetStatusText("Cleaning up Files...");
+  window.Progress(1, 2);
+  window.StatusText("Cleaning up Files...");
+  window.StatusText("Cleaning up Files...");
   window.EndProgress();
   EXPECT_EQ(terminal.str(),
             "Encrypting file...\n"

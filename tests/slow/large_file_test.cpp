@@ -41,15 +41,8 @@ TEST(LargeFile, EncryptThenDecryptGivesItBack) {
   testing::RecordingWindow window;
   RunState state;
   CipherRuns runs(window, state);
-  window.texts = {{Control::Edit1, "plain"},
-                  {Control::Edit2, "sealed"},
-                  {Control::Edit4, "abcd"},
-                  {Control::Edit5, "abcd"}};
-  runs.EncryptRun();
-  window.texts[Control::Edit1] = "sealed";
-  window.texts[Control::Edit2] = "opened";
-  window.visible[Control::Button9] = true;
-  runs.DecryptRun();
+  runs.Run({"plain", "sealed", "abcd", "abcd", Direction::Encrypt});
+  runs.Run({"sealed", "opened", "abcd", "abcd", Direction::Decrypt});
   EXPECT_EQ(window.Messages(), (std::vector<std::string>{"info: File successfully Encrypted",
                                                          "info: File successfully decrypted"}));
   EXPECT_EQ(std::filesystem::file_size("sealed"), static_cast<std::uintmax_t>(kSize));
@@ -67,7 +60,6 @@ TEST(LargeFile, BurnOverwritesItWhole) {
   MakeSparse("victim");
   testing::RecordingWindow window;
   RunState state;
-  window.texts = {{Control::Edit3, "victim"}, {Control::Edit6, "0"}};
   std::vector<std::uint8_t> tail;
   std::int64_t sizeAtDeletion = 0;
   testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
@@ -77,7 +69,7 @@ TEST(LargeFile, BurnOverwritesItWhole) {
     }
     return 0;
   });
-  BurnRun(window, state);
+  BurnRun({"victim", "0"}, window, state);
   EXPECT_EQ(window.Messages(), std::vector<std::string>{"info: File successfully burned."});
   EXPECT_EQ(sizeAtDeletion, (kSize + 254) / 255 * 255);
   EXPECT_EQ(tail, std::vector<std::uint8_t>(state.JunkBlock.begin(), state.JunkBlock.end()));

@@ -84,12 +84,8 @@ void FileWatch::See(FileCall& call) {
     case FileOp::Rename:
       if (!syncedWhenNamed) syncedWhenNamed = synced;
       break;
-    case FileOp::Delete:
-      atRelease = ReadBytes(call.path);
-      syncedAtRelease = synced;
-      break;
     case FileOp::Close: {
-      // Closing an unnamed file frees it; a named one is only released by its deletion.
+      // Released: closed with no name left, never had one or deleted just before.
       struct stat st {};
       if (::fstat(call.fd, &st) == 0 && st.st_nlink == 0) {
         atRelease = ReadBytes("/proc/self/fd/" + std::to_string(call.fd));
@@ -151,18 +147,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 const char* ControlName(Control control) {
   switch (control) {
-    case Control::Edit1:
-      return "Edit1";
-    case Control::Edit2:
-      return "Edit2";
     case Control::Edit3:
       return "Edit3";
-    case Control::Edit4:
-      return "Edit4";
-    case Control::Edit5:
-      return "Edit5";
-    case Control::Edit6:
-      return "Edit6";
     case Control::Button6:
       return "Button6";
     case Control::Button7:
@@ -175,27 +161,23 @@ const char* ControlName(Control control) {
   return "?";
 }
 
-std::string RecordingWindow::Text(Control box) const {
-  const auto it = texts.find(box);
-  return it == texts.end() ? std::string() : it->second;
-}
-
-void RecordingWindow::SetStatusText(std::string_view text) {
+void RecordingWindow::StatusText(std::string_view text) {
   status = text;
   calls.push_back("status: " + status);
 }
 
-void RecordingWindow::SetEnabled(Control control, bool on) {
-  enabled[control] = on;
-  calls.push_back(std::string(on ? "enable: " : "disable: ") + ControlName(control));
+void RecordingWindow::Phase(RunPhase phase) {
+  for (const auto& [control, on] : PhaseControls(phase)) {
+    enabled[control] = on;
+    calls.push_back(std::string(on ? "enable: " : "disable: ") + ControlName(control));
+  }
 }
 
-bool RecordingWindow::IsVisible(Control control) const {
-  const auto it = visible.find(control);
-  return it != visible.end() && it->second;
+void RecordingWindow::Progress(std::uint64_t done, std::uint64_t total) {
+  progress.emplace_back(done, total);
 }
 
-void RecordingWindow::ShowMessage(MessageType type, std::string_view text) {
+void RecordingWindow::Message(MessageType type, std::string_view text) {
   const std::string line =
       std::string(type == MessageType::Error ? "error: " : "info: ") + std::string(text);
   calls.push_back(line);

@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_faults.h"
-#include "platform/window_operations.h"
+#include "platform/run_observer.h"
 
 namespace kelvane::testing {
 
@@ -76,7 +76,7 @@ inline int RefuseUnnamed(FileOp op) { return op == FileOp::CreateUnnamed ? EOPNO
 
 // Follows one file through the fault seam, by the name its calls carry: which file it is (an
 // unnamed file has no name to look it up by), the most bytes it ever held, whether its last write
-// was synced, and what it held as it was released (deleted, or closed while it had no name).
+// was synced, and what it held as it was released (closed with no name left).
 struct FileWatch {
   explicit FileWatch(std::string label) : label(std::move(label)) {}
   std::string label;
@@ -113,23 +113,21 @@ int OpenDescriptorCount();
 // The message of the error an action ends with, or "" when it ends normally.
 std::string ErrorOf(const std::function<void()>& action);
 
-// Records every call as a line ("status: Done", "disable: Button6", "error: ...") and answers
-// the edit boxes from `texts`.
-class RecordingWindow : public WindowOperations {
+// Records what a run shows as lines ("status: Done", "disable: Button6", "error: ...", "info:
+// ..."), each phase as the window would change its controls; progress apart.
+class RecordingWindow : public RunObserver {
  public:
-  std::map<Control, std::string> texts;
-  std::map<Control, bool> visible;
   std::map<Control, bool> enabled;
   std::vector<std::string> calls;
   std::string status;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
   // Runs at each message box, before it "closes".
   std::function<void(MessageType, const std::string&)> onMessage;
 
-  std::string Text(Control box) const override;
-  void SetStatusText(std::string_view text) override;
-  void SetEnabled(Control control, bool on) override;
-  bool IsVisible(Control control) const override;
-  void ShowMessage(MessageType type, std::string_view text) override;
+  void StatusText(std::string_view text) override;
+  void Phase(RunPhase phase) override;
+  void Progress(std::uint64_t done, std::uint64_t total) override;
+  void Message(MessageType type, std::string_view text) override;
 
   std::vector<std::string> Messages() const;  // the "error: " and "info: " lines only
 };

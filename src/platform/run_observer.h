@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kelvane {
+
+// The controls of the main window whose enabled state tells how a run stands.
+enum class Control {
+  Edit3,     // file to burn
+  Button6,   // Encrypt
+  Button7,   // Stop
+  Button9,   // Decrypt
+  Button10,  // browse for the file to burn
+};
+
+enum class MessageType { Error, Information };
+
+// Where a run stands, at the points where the window changes which controls take input.
+enum class RunPhase {
+  Encrypting,   // set up: Encrypt disabled, Stop enabled
+  Decrypting,   // set up: Decrypt disabled, Stop enabled
+  CipherEnded,  // done or stopped: Stop disabled, Decrypt and Encrypt enabled
+  Burning,      // the file is open: its box and its Browse disabled
+  BurnEnded,    // its box and its Browse enabled again
+};
+
+struct ControlState {
+  Control control;
+  bool enabled;
+};
+
+// What a phase does to the controls, in the order the window does it.
+std::vector<ControlState> PhaseControls(RunPhase phase);
+
+// How a run ended, when no error ended it: errors travel as exceptions.
+enum class RunOutcome {
+  Completed,
+  Refused,  // a check of its request failed before anything changed
+  Stopped,
+  Failed,  // it ran to its end, but what it was for did not happen (a file not deleted)
+};
+
+// What a person sees of a run: the window shows it, the console prints it, tests record it.
+// A run calls it from the thread it runs on.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+
+  // Replaces the one text of the status line; the empty text blanks it.
+  virtual void StatusText(std::string_view text) = 0;
+  virtual void Phase(RunPhase phase) = 0;
+  // `done` of the run's `total` bytes, every pass and wipe round or every burn round; called
+  // often, so it must be cheap.
+  virtual void Progress(std::uint64_t done, std::uint64_t total) = 0;
+  // A modal message box with one "OK"; returns once it is acknowledged.
+  virtual void Message(MessageType type, std::string_view text) = 0;
+};
+
+}  // namespace kelvane
