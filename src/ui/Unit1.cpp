@@ -1,11 +1,18 @@
 #include "ui/Unit1.h"
 
+#include <QCloseEvent>
+#include <atomic>
+
 #include "burn/burner.h"
-#include "platform/cp1252.h"
+#include "cipher/password_rule.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
 using kelvane::Control;
+using kelvane::MessageType;
+using kelvane::RunObserver;
+using kelvane::RunOutcome;
+using kelvane::RunPhase;
 using vcl::TButton;
 using vcl::TEdit;
 using vcl::TLabel;
@@ -14,7 +21,13 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kPasswordLimit = 9;
+namespace text {
+constexpr const char* ClosingAfterBurn = "Kelvane will close when the burn has finished";
+}  // namespace text
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Bind a handler of the form to an event of one of its components.
 template <class Form>
@@ -24,12 +37,75 @@ vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(QObject*)) {
 
 }  // namespace
 
+// Carries what a run on the worker thread shows to the window's thread: texts, phases and
+// progress queued in order, and message boxes that hold the run until they are closed.
+class TForm1::RunBridge : public RunObserver {
+ public:
+  explicit RunBridge(TForm1* form) : form_(form) {}
+
+  void StatusText(std::string_view text) override {
+    Post([form = form_, shown = FromUtf8(text)] { form->ShowStatus(shown); });
+  }
+  void Phase(RunPhase phase) override {
+    Post([form = form_, phase] { form->ShowPhase(phase); });
+  }
+  void Progress(std::uint64_t done, std::uint64_t total) override {
+    if (total == 0) return;
+    const int permille =
+        done >= total ? 1000 : static_cast<int>(static_cast<long double>(done) * 1000 / total);
+    // The runs report often; the bar needs to hear only of a visible change.
+    if (permille == permille_) return;
+    permille_ = permille;
+    Post([form = form_, permille] { form->ShowProgress(permille); });
+  }
+  void Message(MessageType type, std::string_view text) override {
+    const QString shown = FromUtf8(text);
+    QMetaObject::invokeMethod(
+        form_, [this, type, &shown] { form_->ShowMessage(type, shown); },
+        Qt::BlockingQueuedConnection);
+  }
+
+ private:
+  void Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(form_, std::move(call), Qt::QueuedConnection);
+  }
+  TForm1* form_;
+  int permille_ = -1;
+};
+
+namespace {
+
+// What Stop does while no run is going: on the window's thread, straight to the window.
+class DirectObserver : public RunObserver {
+ public:
+  DirectObserver(std::function<void(const QString&)> status, std::function<void(RunPhase)> phase)
+      : status_(std::move(status)), phase_(std::move(phase)) {}
+  void StatusText(std::string_view text) override { status_(FromUtf8(text)); }
+  void Phase(RunPhase phase) override { phase_(phase); }
+  void Progress(std::uint64_t, std::uint64_t) override {}
+  void Message(MessageType, std::string_view) override {}
+
+ private:
+  std::function<void(const QString&)> status_;
+  std::function<void(RunPhase)> phase_;
+};
+
+}  // namespace
+
 TForm1::TForm1() : TForm("Form1") {
   SetCaption("Kelvane");
   CreateComponents();
   SetPosition(156, 157);
   SetClientSize(551, 253);
   FormCreate(this);
+}
+
+TForm1::~TForm1() {
+  if (worker_ == nullptr) return;
+  // Only reached when the program is torn down mid-run: stop what can be stopped, and keep
+  // answering the run's message boxes until it has ended.
+  state_.StopRequested = 1;
+  while (!worker_->wait(QDeadlineTimer(10))) QCoreApplication::processEvents();
 }
 
 void TForm1::CreateComponents() {
@@ -123,6 +199,20 @@ void TForm1::CreateComponents() {
   StatusBar1 = new vcl::TStatusBar(client, "StatusBar1");
   StatusBar1->SetBounds(0, 234, 551, 19);
   StatusBar1->SetAlign(vcl::TAlign::alBottom);
+  ProgressBar1 = new QProgressBar(StatusBar1);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setAccessibleName("Progress");
+  ProgressBar1->setRange(0, 1000);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFixedSize(150, 13);
+  StatusBar1->addPermanentWidget(ProgressBar1);
+  ProgressBar1->hide();
+  // A short run finishes before a bar could tell anything.
+  progressDelay_.setSingleShot(true);
+  progressDelay_.setInterval(300);
+  QObject::connect(&progressDelay_, &QTimer::timeout, this, [this] {
+    if (RunInProgress()) ProgressBar1->show();
+  });
 
   Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
   About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
@@ -195,11 +285,17 @@ void TForm1::ShowCipherView(bool decrypt) {
   OpenDialog2->Title = decrypt ? "Output File..." : "Output File..";
 }
 
-void TForm1::Button1Click(QObject*) { ShowCipherView(false); }
+// While a run works, the window takes no input but Stop and closing; Help and About still open.
+void TForm1::Button1Click(QObject*) {
+  if (!RunInProgress()) ShowCipherView(false);
+}
 
-void TForm1::Button2Click(QObject*) { ShowCipherView(true); }
+void TForm1::Button2Click(QObject*) {
+  if (!RunInProgress()) ShowCipherView(true);
+}
 
 void TForm1::Button3Click(QObject*) {
+  if (RunInProgress()) return;
   Label3->SetCaption("   Burn A File");
   Label3->SetVisible(true);
   for (QWidget* control :
@@ -213,27 +309,104 @@ void TForm1::Button3Click(QObject*) {
   }
 }
 
-void TForm1::Button8Click(QObject*) { close(); }
+void TForm1::Button8Click(QObject*) {
+  if (!RunInProgress()) close();
+}
 
 void TForm1::Button4Click(QObject*) {
-  if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+  if (!RunInProgress() && OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
 }
 
 void TForm1::Button5Click(QObject*) {
-  if (OpenDialog2->Execute()) Edit2->SetText(OpenDialog2->FileName);
+  if (!RunInProgress() && OpenDialog2->Execute()) Edit2->SetText(OpenDialog2->FileName);
 }
 
 void TForm1::Button10Click(QObject*) {
-  if (OpenDialog3->Execute()) Edit3->SetText(OpenDialog3->FileName);
+  if (!RunInProgress() && OpenDialog3->Execute()) Edit3->SetText(OpenDialog3->FileName);
 }
 
-void TForm1::Button6Click(QObject*) { runs_.EncryptRun(); }
+void TForm1::Button6Click(QObject*) { StartCipherRun(kelvane::Direction::Encrypt); }
 
-void TForm1::Button9Click(QObject*) { runs_.DecryptRun(); }
+void TForm1::Button9Click(QObject*) { StartCipherRun(kelvane::Direction::Decrypt); }
 
-void TForm1::Button7Click(QObject*) { runs_.Stop(); }
+void TForm1::Button11Click(QObject*) {
+  if (RunInProgress()) return;
+  const kelvane::BurnRequest request{Edit3->Text().toStdString(), Edit6->Text().toStdString()};
+  StartRun(RunKind::Burn, [this, request](RunObserver& observer) {
+    return kelvane::BurnRun(request, observer, state_);
+  });
+}
 
-void TForm1::Button11Click(QObject*) { kelvane::BurnRun(*this, state_); }
+void TForm1::Button7Click(QObject*) {
+  // A run in progress ends within a block and then restores the window as Stop does.
+  if (RunInProgress()) {
+    if (runKind_ == RunKind::Cipher) state_.StopRequested = 1;
+    return;
+  }
+  DirectObserver observer([this](const QString& text) { ShowStatus(text); },
+                          [this](RunPhase phase) { ShowPhase(phase); });
+  kelvane::CipherRuns(observer, state_).Stop();
+}
+
+void TForm1::StartCipherRun(kelvane::Direction direction) {
+  if (RunInProgress()) return;
+  const kelvane::CipherRequest request{Edit1->Text().toStdString(), Edit2->Text().toStdString(),
+                                       Edit4->Text().toStdString(), Edit5->Text().toStdString(),
+                                       direction};
+  StartRun(RunKind::Cipher, [this, request](RunObserver& observer) {
+    return kelvane::CipherRuns(observer, state_).Run(request);
+  });
+}
+
+void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run) {
+  runKind_ = kind;
+  LockInput(true);
+  ProgressBar1->setValue(0);
+  progressDelay_.start();
+  auto error = std::make_shared<std::exception_ptr>();
+  worker_.reset(QThread::create([this, run = std::move(run), error] {
+    RunBridge bridge(this);
+    try {
+      run(bridge);
+    } catch (...) {
+      *error = std::current_exception();
+    }
+  }));
+  QObject::connect(worker_.get(), &QThread::finished, this, [this, error] { RunEnded(*error); });
+  worker_->start();
+}
+
+void TForm1::RunEnded(std::exception_ptr error) {
+  worker_->wait();
+  worker_.reset();
+  progressDelay_.stop();
+  ProgressBar1->hide();
+  LockInput(false);
+  // An error that ended the run reaches the default error box, as any handler's would.
+  if (error) vcl::Dispatch([error](QObject*) { std::rethrow_exception(error); }, this);
+  if (closeWhenDone_) close();
+}
+
+// The boxes keep their look but take no typing, pasting or dropping while a run reads them.
+void TForm1::LockInput(bool locked) {
+  for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) box->setReadOnly(locked);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!RunInProgress()) {
+    TForm::closeEvent(event);
+    return;
+  }
+  // The window goes when the run has ended: at once for an encrypt or decrypt, which stops,
+  // after the last round for a burn, which cannot be stopped.
+  event->ignore();
+  closeWhenDone_ = true;
+  if (runKind_ == RunKind::Cipher) {
+    state_.StopRequested = 1;
+  } else {
+    ShowStatus(text::ClosingAfterBurn);
+  }
+}
 
 namespace {
 
@@ -254,7 +427,8 @@ void HoldPasswordBox(TEdit* box) {
     const qsizetype width = pair ? 2 : 1;
     const char32_t character =
         pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-    if (kelvane::Cp1252Code(character) && held.size() < kPasswordLimit) {
+    if (kelvane::PasswordCharacterAllowed(character) &&
+        held.size() < static_cast<qsizetype>(kelvane::MaxPasswordLength)) {
       held += text.mid(i, width);
       if (i < cursor) heldCursor = static_cast<int>(held.size());
     } else {
@@ -280,52 +454,39 @@ void TForm1::Help1Click(QObject*) { Form2->ShowAndRaise(); }
 
 void TForm1::About2Click(QObject*) { Form3->ShowAndRaise(); }
 
-QWidget* TForm1::ControlWidget(Control control) const {
-  switch (control) {
-    case Control::Edit1:
-      return Edit1;
-    case Control::Edit2:
-      return Edit2;
-    case Control::Edit3:
-      return Edit3;
-    case Control::Edit4:
-      return Edit4;
-    case Control::Edit5:
-      return Edit5;
-    case Control::Edit6:
-      return Edit6;
-    case Control::Button6:
-      return Button6;
-    case Control::Button7:
-      return Button7;
-    case Control::Button9:
-      return Button9;
-    case Control::Button10:
-      return Button10;
+void TForm1::ShowStatus(const QString& text) {
+  // Once closing waits for a burn, the status line says so until the window goes.
+  if (closeWhenDone_ && runKind_ == RunKind::Burn && RunInProgress()) return;
+  StatusBar1->SetSimpleText(text);
+}
+
+void TForm1::ShowPhase(RunPhase phase) {
+  for (const auto& [control, enabled] : kelvane::PhaseControls(phase)) {
+    QWidget* widget = nullptr;
+    switch (control) {
+      case Control::Edit3:
+        widget = Edit3;
+        break;
+      case Control::Button6:
+        widget = Button6;
+        break;
+      case Control::Button7:
+        widget = Button7;
+        break;
+      case Control::Button9:
+        widget = Button9;
+        break;
+      case Control::Button10:
+        widget = Button10;
+        break;
+    }
+    widget->setEnabled(enabled);
   }
-  return nullptr;
 }
 
-std::string TForm1::Text(Control box) const {
-  const auto* edit = static_cast<const TEdit*>(ControlWidget(box));
-  return edit->Text().toStdString();
-}
+void TForm1::ShowProgress(int permille) { ProgressBar1->setValue(permille); }
 
-void TForm1::SetStatusText(std::string_view text) {
-  StatusBar1->SetSimpleText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-void TForm1::SetEnabled(Control control, bool enabled) {
-  ControlWidget(control)->setEnabled(enabled);
-}
-
-bool TForm1::IsVisible(Control control) const {
-  const QWidget* widget = ControlWidget(control);
-  return widget->isVisibleTo(widget->parentWidget());
-}
-
-void TForm1::ShowMessage(kelvane::MessageType type, std::string_view text) {
-  vcl::MessageDlg(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                  type == kelvane::MessageType::Error ? vcl::TMsgDlgType::mtError
-                                                      : vcl::TMsgDlgType::mtInformation);
+void TForm1::ShowMessage(MessageType type, const QString& text) {
+  vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
+                                                   : vcl::TMsgDlgType::mtInformation);
 }

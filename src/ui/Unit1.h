@@ -1,97 +1,124 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 
 #include "cipher/cipher_runs.h"
 #include "cipher/run_state.h"
-#include "platform/window_operations.h"
+#include "platform/run_observer.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
 #include "ui/vcl/menus.h"
 
 // The main window: a column of view switches on the left, the controls of the chosen view to
-// their right, and the status line at the foot. The runs reach it through the window operations.
-class TForm1 : public vcl::TForm, public kelvane::WindowOperations {
+// their right, and the status line at the foot. A run works on a thread of its own while the
+// window goes on answering; what the run shows comes back to the window's thread.
+class TForm1 : public vcl::TForm {
  public:
   TForm1();
+  ~TForm1() override;
 
-  vcl::TEdit* Edit1;
-  vcl::TLabel* Label3;
-  vcl::TLabel* Label1;
-  std::unique_ptr<vcl::TOpenDialog> OpenDialog1;
-  vcl::TButton* Button4;
-  vcl::TLabel* Label2;
-  vcl::TEdit* Edit2;
-  std::unique_ptr<vcl::TOpenDialog> OpenDialog2;
-  vcl::TButton* Button5;
-  vcl::TLabel* Label4;
-  vcl::TEdit* Edit4;
-  vcl::TLabel* Label5;
-  vcl::TEdit* Edit5;
-  vcl::TButton* Button6;
-  vcl::TButton* Button7;
-  vcl::TPanel* Panel1;
-  vcl::TButton* Button1;
-  vcl::TButton* Button2;
-  vcl::TButton* Button3;
-  vcl::TButton* Button8;
-  vcl::TMainMenu* MainMenu1;
-  QMenu* File1;
-  vcl::TMenuItem* Encrypt1;
-  vcl::TMenuItem* Decrypt1;
-  vcl::TMenuItem* BurnaFile1;
-  vcl::TMenuItem* N1;
-  vcl::TMenuItem* About1;
-  vcl::TButton* Button9;
-  vcl::TEdit* Edit3;
-  vcl::TLabel* Label6;
-  std::unique_ptr<vcl::TOpenDialog> OpenDialog3;
-  vcl::TButton* Button10;
-  vcl::TEdit* Edit6;
-  vcl::TUpDown* UpDown1;
-  vcl::TLabel* Label7;
-  vcl::TButton* Button11;
-  vcl::TStatusBar* StatusBar1;
-  vcl::TMenuItem* Help1;
-  vcl::TMenuItem* About2;
+  // Components, in the order of the window's layout table.
+  vcl::TEdit* Edit1;                              // input file (Encrypt and Decrypt views)
+  vcl::TLabel* Label3;                            // the view's heading
+  vcl::TLabel* Label1;                            // "File To Encrypt:" / "File to Decrypt:"
+  std::unique_ptr<vcl::TOpenDialog> OpenDialog1;  // browse for the input file
+  vcl::TButton* Button4;                          // "Browse" for the input file
+  vcl::TLabel* Label2;                            // "Output File:"
+  vcl::TEdit* Edit2;                              // output file
+  std::unique_ptr<vcl::TOpenDialog> OpenDialog2;  // browse for the output file
+  vcl::TButton* Button5;                          // "Browse" for the output file
+  vcl::TLabel* Label4;                            // "Password:"
+  vcl::TEdit* Edit4;                              // the password
+  vcl::TLabel* Label5;                            // "Verify Password:"
+  vcl::TEdit* Edit5;                              // the password again
+  vcl::TButton* Button6;                          // "Encrypt": starts an encrypt run
+  vcl::TButton* Button7;                          // "Stop"
+  vcl::TPanel* Panel1;                            // the left column
+  vcl::TButton* Button1;                          // "Encrypt a File": the Encrypt view
+  vcl::TButton* Button2;                          // "Decrypt a File": the Decrypt view
+  vcl::TButton* Button3;                          // "Burn a File": the Burn view
+  vcl::TButton* Button8;                          // "Exit"
+  vcl::TMainMenu* MainMenu1;                      // the menu bar
+  QMenu* File1;                                   // "File" menu
+  vcl::TMenuItem* Encrypt1;                       // File > "Encrypt": the Encrypt view
+  vcl::TMenuItem* Decrypt1;                       // File > "Decrypt": the Decrypt view
+  vcl::TMenuItem* BurnaFile1;                     // File > "Burn a File": the Burn view
+  vcl::TMenuItem* N1;                             // File > separator
+  vcl::TMenuItem* About1;                         // File > "Exit"
+  vcl::TButton* Button9;                          // "Decrypt": starts a decrypt run
+  vcl::TEdit* Edit3;                              // file to burn
+  vcl::TLabel* Label6;                            // "File to Burn:"
+  std::unique_ptr<vcl::TOpenDialog> OpenDialog3;  // browse for the file to burn
+  vcl::TButton* Button10;                         // "Browse" for the file to burn
+  vcl::TEdit* Edit6;                              // number of rounds
+  vcl::TUpDown* UpDown1;                          // arrows stepping the number of rounds
+  vcl::TLabel* Label7;                            // "Number of Rounds:"
+  vcl::TButton* Button11;                         // "Burn It": starts a burn run
+  vcl::TStatusBar* StatusBar1;                    // the status line
+  vcl::TMenuItem* Help1;                          // menu bar "Help": the Help window
+  vcl::TMenuItem* About2;                         // menu bar "About": the About window
+  QProgressBar* ProgressBar1;                     // a run's progress, beside the status text
 
+  // View switches.
   void Button1Click(QObject* sender);
-  void Button8Click(QObject* sender);
   void Button2Click(QObject* sender);
+  void Button3Click(QObject* sender);
+  // Browse buttons.
   void Button4Click(QObject* sender);
   void Button5Click(QObject* sender);
-  void Button6Click(QObject* sender);
-  void Button9Click(QObject* sender);
+  void Button10Click(QObject* sender);
+  // Password boxes, held at nine characters.
   void Edit4Change(QObject* sender);
   void Edit5Change(QObject* sender);
-  void Button10Click(QObject* sender);
-  void Button3Click(QObject* sender);
+  // Runs, and Stop.
+  void Button6Click(QObject* sender);
+  void Button9Click(QObject* sender);
   void Button11Click(QObject* sender);
-  void Help1Click(QObject* sender);
   void Button7Click(QObject* sender);
-  void FormCreate(QObject* sender);
+  // Exit, the other windows, creation.
+  void Button8Click(QObject* sender);
+  void Help1Click(QObject* sender);
   void About2Click(QObject* sender);
+  void FormCreate(QObject* sender);
 
-  void CipherPass(std::int32_t seed) { runs_.CipherPass(seed); }
-  void FinishRun() { runs_.FinishRun(); }
+  // Whether a run is working now.
+  bool RunInProgress() const { return worker_ != nullptr; }
 
-  // The window operations of the runs.
-  std::string Text(kelvane::Control box) const override;
-  void SetStatusText(std::string_view text) override;
-  void SetEnabled(kelvane::Control control, bool enabled) override;
-  bool IsVisible(kelvane::Control control) const override;
-  void ShowMessage(kelvane::MessageType type, std::string_view text) override;
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  class RunBridge;
+  enum class RunKind { Cipher, Burn };
+
   void CreateComponents();
   void ShowCipherView(bool decrypt);
-  QWidget* ControlWidget(kelvane::Control control) const;
+  void StartCipherRun(kelvane::Direction direction);
+  // Runs `run` on a worker thread; the window takes no input but Stop and closing meanwhile.
+  void StartRun(RunKind kind, std::function<kelvane::RunOutcome(kelvane::RunObserver&)> run);
+  void RunEnded(std::exception_ptr error);
+  void LockInput(bool locked);
+
+  // What a run shows, on the window's thread.
+  void ShowStatus(const QString& text);
+  void ShowPhase(kelvane::RunPhase phase);
+  void ShowProgress(int permille);
+  void ShowMessage(kelvane::MessageType type, const QString& text);
 
   kelvane::RunState state_;
-  kelvane::CipherRuns runs_{*this, state_};
+  std::unique_ptr<QThread> worker_;
+  RunKind runKind_ = RunKind::Cipher;
+  bool closeWhenDone_ = false;
+  QTimer progressDelay_;
 };
 
 extern TForm1* Form1;

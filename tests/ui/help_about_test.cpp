@@ -49,12 +49,14 @@ TEST_F(WindowsTest, TheHelpTextCanBeSelectedButNotChanged) {
   EXPECT_TRUE(Form2->Memo1->textInteractionFlags() & Qt::TextSelectableByMouse);
   EXPECT_TRUE(Form2->Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
 
-  // What it tells agrees with the window: nine characters, no stopping, and what burning can't do.
+  // What it tells agrees with the window: nine characters, what Stop does, and what burning can't
+  // do.
   const QStringList lines = text.split('\n');
   EXPECT_EQ(lines.first(), "The Kelvane encryption program");
   EXPECT_TRUE(lines.contains("* You are limited to a nine character long "));
   EXPECT_TRUE(lines.contains("password*"));
-  EXPECT_TRUE(lines.contains("Q. Why can't I stop the encryption"));
+  EXPECT_TRUE(lines.contains("Q. Can I stop the encryption process"));
+  EXPECT_TRUE(text.contains("no output file is\nwritten"));
   EXPECT_TRUE(text.contains("It is not strong encryption"));
   EXPECT_TRUE(text.contains("solid-state drives"));
   EXPECT_FALSE(text.contains('@'));

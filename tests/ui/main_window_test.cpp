@@ -212,6 +212,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin",
                          QString::fromUtf8("s\xC3\xA9same"));
   Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
@@ -221,6 +222,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   ChooseFilesAndPassword(Form1->Button2, "sealed.bin", "opened.bin",
                          QString::fromUtf8("s\xC3\xA9same"));
   Click(Form1->Button9);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully decrypted"}}));
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), plain);
@@ -233,6 +235,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   Form1->Edit6->selectAll();
   Type(Form1->Edit6, "2");
   Click(Form1->Button11);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully burned."}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "sealed.bin"));
@@ -248,6 +251,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Type(Form1->Edit4, "pw");
   Type(Form1->Edit5, "pw");
   Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(
       messages,
       (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, "Kelvane", "Invalid filename."}}));
@@ -272,6 +276,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Form1->Edit3->SetText(QString::fromStdString(dir / "plain.bin"));
   Form1->Edit6->SetText("ten");
   Click(Form1->Button11);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, "Kelvane",
                                                   "'ten' is not a valid integer value."}}));
   EXPECT_TRUE(std::filesystem::exists(dir / "plain.bin"));

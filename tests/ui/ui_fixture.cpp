@@ -48,6 +48,10 @@ void WindowsTest::Click(QWidget* button) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
+bool WindowsTest::RunEnds() {
+  return QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000);
+}
+
 void WindowsTest::Type(QWidget* box, const QString& text) {
   box->setFocus();
   for (const char32_t character : text.toUcs4()) {

@@ -32,6 +32,9 @@ class WindowsTest : public ::testing::Test {
   ~WindowsTest() override;
 
   void Click(QWidget* button);
+  // Waits, with the event loop turning, until no run is working; false if one still is after a
+  // minute.
+  bool RunEnds();
   void Type(QWidget* box, const QString& text);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
   void AnswerFileDialog(std::optional<QString> answer) { fileAnswers.push_back(std::move(answer)); }
