@@ -404,7 +404,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (runKind_ == RunKind::Cipher) {
     state_.StopRequested = 1;
   } else {
-    ShowStatus(text::ClosingAfterBurn);
+    StatusBar1->SetSimpleText(text::ClosingAfterBurn);
   }
 }
 

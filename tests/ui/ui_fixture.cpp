@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -16,6 +17,9 @@ void PrintTo(const ShownMessage& message, std::ostream* out) {
 
 WindowsTest::WindowsTest() {
   vcl::SetMessageHook([this](vcl::TMsgDlgType type, const QString& caption, const QString& text) {
+    // A run on another thread shows its boxes on the window's thread, as every box must be.
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread())
+        << text.toStdString();
     messages.push_back({type, caption, text});
   });
   vcl::SetBeepHook([this] { ++beeps; });

@@ -1,0 +1,186 @@
+// Runs work on a thread of their own: the window keeps answering, shows progress, stops a run
+// on Stop or on closing, and shows a run's boxes on its own thread in the run's order.
+
+#include <QTest>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
+
+#include "cipher/keystream_reference.h"
+#include "ui_fixture.h"
+
+namespace kelvane::testing {
+namespace {
+
+// Holds a run at its writes to `path` once `limit` of them have gone, until the test lets more go:
+// the run stands still while the test looks at the window, with no sleeping on either side.
+class WritePacer {
+ public:
+  explicit WritePacer(std::string path) : path_(std::move(path)) {}
+  ~WritePacer() { Release(); }
+
+  SimpleFaultHook Hook() {
+    return [this](FileOp op, const std::string& path) {
+      if (op != FileOp::Write || path != path_) return 0;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return released_ || written_ < limit_; });
+      ++written_;
+      return 0;
+    };
+  }
+  void Allow(int writes) {
+    std::lock_guard lock(mutex_);
+    limit_ = writes;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  int Written() {
+    std::lock_guard lock(mutex_);
+    return written_;
+  }
+
+ private:
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int limit_ = 0;
+  int written_ = 0;
+  bool released_ = false;
+};
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RunThreadTest : public WindowsTest {
+ protected:
+  // An encrypt of 16 MiB with three passes, held after `writes` of its output's blocks.
+  void StartHeldEncrypt(int writes) {
+    WriteBytes(dir / "plain.bin", PatternBytes(16 << 20));
+    ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefghi");
+    pacer.Allow(writes);
+    Click(Form1->Button6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == writes; }, 60000));
+    ASSERT_TRUE(Form1->RunInProgress());
+  }
+  void ExpectWorkingCopyWipedAndNoOutput() {
+    ASSERT_TRUE(working.atRelease.has_value());
+    EXPECT_EQ(working.atRelease->size(), ((16u << 20) + 254) / 255 * 255);
+    const auto block = ReferenceKeystream(WipeSeed, 255);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), working.atRelease->begin()));
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
+  }
+
+  WritePacer pacer{dir / "sealed.bin"};
+  FileWatch working{WorkingCopyLabel()};
+  ScopedFaults faults{Watching({&working}, pacer.Hook())};
+};
+
+TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnStop) {
+  StartHeldEncrypt(1500);  // about 3 MiB into the first pass
+
+  // The window's own loop keeps turning while the run is held.
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+  EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
+  EXPECT_FALSE(Form1->Button6->isEnabled());
+  EXPECT_TRUE(Form1->Button7->isEnabled());
+  // From 0.3 s on, the bar beside the status text shows the share done.
+  EXPECT_TRUE(QTest::qWaitFor([] { return Form1->ProgressBar1->isVisible(); }, 10000));
+  EXPECT_GT(Form1->ProgressBar1->value(), 0);
+  EXPECT_LT(Form1->ProgressBar1->value(), 100);
+
+  // No other input meanwhile, but Help opens.
+  Click(Form1->Button3);
+  EXPECT_TRUE(Form1->Button6->isVisible());
+  Type(Form1->Edit1, "x");
+  EXPECT_EQ(Form1->Edit1->Text().toStdString(), dir / "plain.bin");
+  Form1->Help1->trigger();
+  EXPECT_TRUE(Form2->isVisible());
+
+  Click(Form1->Button7);
+  pacer.Release();
+  ASSERT_TRUE(RunEnds());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
+  EXPECT_TRUE(Form1->Button6->isEnabled());
+  EXPECT_TRUE(Form1->Button9->isEnabled());
+  EXPECT_FALSE(Form1->Button7->isEnabled());
+  EXPECT_FALSE(Form1->ProgressBar1->isVisible());
+  // Stopped within a block: the first pass never finished.
+  EXPECT_LT(pacer.Written(), 8192);
+  ExpectWorkingCopyWipedAndNoOutput();
+}
+
+TEST_F(RunThreadTest, ClosingDuringAnEncryptStopsItThenCloses) {
+  StartHeldEncrypt(100);
+  EXPECT_TRUE(RunUntilQuit([&] {
+    Form1->close();
+    EXPECT_TRUE(Form1->isVisible());  // not before the run has ended
+    pacer.Release();
+  }));
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_TRUE(messages.empty());
+  ExpectWorkingCopyWipedAndNoOutput();
+}
+
+TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
+  WriteBytes(dir / "victim", PatternBytes(1 << 20));
+  WritePacer pacer(dir / "victim");
+  ScopedFaults faults(pacer.Hook());
+  Click(Form1->Button3);
+  AnswerFileDialog(QString::fromStdString(dir / "victim"));
+  Click(Form1->Button10);
+  Form1->Edit6->SetText("3");
+  pacer.Allow(2);
+  Click(Form1->Button11);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == 2; }, 60000));
+
+  EXPECT_TRUE(RunUntilQuit([&] {
+    Form1->close();
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Kelvane will close when the burn has finished");
+    pacer.Release();
+  }));
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+                                                  "File successfully burned."}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
+}
+
+// Where unnamed files are refused and the named working copy cannot be deleted: its box, then
+// the completion box, each shown on the window's thread while the run waits.
+TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
+  WriteBytes(dir / "plain.bin", PatternBytes(5000));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abc");
+  const auto refuseDeletion = FailNth(FileOp::Delete, 1, EPERM);
+  ScopedFaults faults([&](FileOp op, const std::string& path) {
+    return RefuseUnnamed(op) + refuseDeletion(op, path);
+  });
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(
+      messages,
+      (std::vector<ShownMessage>{
+          {vcl::TMsgDlgType::mtError, "Error",
+           QString::fromUtf8("Temporary storage file: encrypt.\xC3\xABnc, could not be deleted")},
+          {vcl::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
+  EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
+  EXPECT_TRUE(std::filesystem::exists(dir / "sealed.bin"));
+}
+
+}  // namespace
+}  // namespace kelvane::testing
