@@ -184,3 +184,27 @@ TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
 
 }  // namespace
 }  // namespace kelvane::testing
+
+#ifdef KELVANE_CLI_PATH
+namespace kelvane::testing {
+namespace {
+
+// The same request from the window and from the console: the same bytes.
+TEST_F(WindowsTest, TheWindowAndTheConsoleWriteTheSameBytes) {
+  WriteBytes(dir / "plain.bin", PatternBytes(300000));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "window.bin",
+                         QString::fromUtf8("\xC3\xA9t\xC3\xA9-42"));
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  const std::string command = "printf '\\303\\251t\\303\\251-42\\n' | '" KELVANE_CLI_PATH
+                              "' encrypt --password-stdin plain.bin console.bin >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto window = ReadBytes(dir / "window.bin");
+  EXPECT_EQ(window.size(), 300000u);
+  EXPECT_TRUE(window == ReadBytes(dir / "console.bin"));
+  EXPECT_TRUE(window != ReadBytes(dir / "plain.bin"));
+}
+
+}  // namespace
+}  // namespace kelvane::testing
+#endif

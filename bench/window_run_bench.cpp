@@ -1,0 +1,38 @@
+// Encrypts INPUT into OUTPUT with PASSWORD through the main window, as a person would with the
+// Encrypt view, and prints the seconds from the click to the run's end; then ends.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "ui/Unit1.h"
+#include "ui/startup.h"
+#include "ui/vcl/dialogs.h"
+#include "ui/vcl/forms.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: window_run_bench INPUT OUTPUT PASSWORD\n");
+    return 2;
+  }
+  vcl::TApplication application(argc, argv);
+  bool completed = false;
+  vcl::SetMessageHook([&](vcl::TMsgDlgType type, const QString&, const QString& text) {
+    completed = type == vcl::TMsgDlgType::mtInformation;
+    if (!completed) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  });
+  CreateForms(application);
+  Form1->show();
+  Form1->Button1Click(nullptr);
+  Form1->Edit1->SetText(QString::fromLocal8Bit(argv[1]));
+  Form1->Edit2->SetText(QString::fromLocal8Bit(argv[2]));
+  Form1->Edit4->SetText(QString::fromLocal8Bit(argv[3]));
+  Form1->Edit5->SetText(QString::fromLocal8Bit(argv[3]));
+
+  QElapsedTimer clock;
+  clock.start();
+  Form1->Button6->click();
+  while (Form1->RunInProgress()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  std::printf("%.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+  DestroyForms();
+  return completed ? 0 : 1;
+}
