@@ -211,7 +211,8 @@ void CipherRuns::DiscardAll() noexcept {
 void CipherRuns::Discard(std::optional<PendingFile>& file) noexcept {
   if (!file) return;
   try {
-    WipeRound(file->Contents(), state_.JunkBlock, true);
+    // A result whose publishing failed after it took its name is closed: it is the output now.
+    if (file->Contents().IsOpen()) WipeRound(file->Contents(), state_.JunkBlock, true);
   } catch (...) {
     // The failure that ended the run is the one to report; releasing still matters.
   }
