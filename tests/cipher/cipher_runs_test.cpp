@@ -690,3 +690,30 @@ TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The working copy goes in the current folder: one that cannot be written refuses it before
+// anything changes, with the message it always had.
+TEST_F(RunsTest, ACurrentFolderThatCannotBeWrittenDeniesTheWorkingCopy) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  ASSERT_TRUE(disk.MakeReadOnly());
+  WriteBytes("in", testing::PatternBytes(1000));
+  Fill(dir / "in", dir / "out", "abc");
+  std::filesystem::current_path(dir.Path() / "disk");
+  std::string error;
+  for (const bool named : {false, true}) {
+    testing::ScopedFaults faults(
+        [named](FileOp op, const std::string&) { return named ? testing::RefuseUnnamed(op) : 0; });
+    error = Encrypt();
+    EXPECT_EQ(error, "File access denied") << named;
+  }
+  std::filesystem::current_path(dir.Path());
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+}  // namespace
+}  // namespace kelvane
