@@ -1,8 +1,10 @@
 // Runs work on a thread of their own: the window keeps answering, shows progress, stops a run
 // on Stop or on closing, and shows a run's boxes on its own thread in the run's order.
 
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <condition_variable>
 #include <mutex>
 
@@ -148,6 +150,17 @@ TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
   pacer.Allow(2);
   Click(Form1->Button11);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == 2; }, 60000));
+
+  // Its boxes take no input meanwhile: not from the arrows, the keys or a drop.
+  Click(Form1->UpDown1->findChild<QWidget*>("UpDown1Up"));
+  Form1->Edit6->setFocus();
+  QTest::keyClick(Form1->Edit6, Qt::Key_Up);
+  EXPECT_EQ(Form1->Edit6->Text(), "3");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/other")});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form1->Edit3, &drop);
+  EXPECT_EQ(Form1->Edit3->Text().toStdString(), dir / "victim");
 
   EXPECT_TRUE(RunUntilQuit([&] {
     Form1->close();

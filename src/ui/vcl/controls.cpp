@@ -89,7 +89,12 @@ void TEdit::SetPasswordChar(QChar character) {
   setEchoMode(QLineEdit::Password);
 }
 
+// A read-only box takes no drop either: it is read-only while a run reads it.
 void TEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (isReadOnly()) {
+    event->ignore();
+    return;
+  }
   if (acceptFileDrops_ && event->mimeData()->hasUrls() &&
       event->mimeData()->urls().first().isLocalFile()) {
     event->acceptProposedAction();
@@ -99,6 +104,10 @@ void TEdit::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TEdit::dropEvent(QDropEvent* event) {
+  if (isReadOnly()) {
+    event->ignore();
+    return;
+  }
   if (acceptFileDrops_ && event->mimeData()->hasUrls() &&
       event->mimeData()->urls().first().isLocalFile()) {
     SetText(event->mimeData()->urls().first().toLocalFile());
@@ -151,6 +160,7 @@ void TUpDown::SetAssociate(TEdit* edit) {
 }
 
 void TUpDown::Step(int delta) {
+  if (associate_ != nullptr && associate_->isReadOnly()) return;  // its box takes no input now
   if (associate_ != nullptr) {
     // The box may have been typed into: step from its number when it holds one in range.
     bool isNumber = false;
