@@ -110,6 +110,14 @@ TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnSto
   EXPECT_TRUE(Form1->Button6->isVisible());
   Type(Form1->Edit1, "x");
   EXPECT_EQ(Form1->Edit1->Text().toStdString(), dir / "plain.bin");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/other")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form1->Edit2, &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form1->Edit2, &drop);
+  EXPECT_EQ(Form1->Edit2->Text().toStdString(), dir / "sealed.bin");
   Form1->Help1->trigger();
   EXPECT_TRUE(Form2->isVisible());
 
@@ -151,16 +159,11 @@ TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
   Click(Form1->Button11);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == 2; }, 60000));
 
-  // Its boxes take no input meanwhile: not from the arrows, the keys or a drop.
+  // The rounds' box takes no input meanwhile, from the arrows or the keys.
   Click(Form1->UpDown1->findChild<QWidget*>("UpDown1Up"));
   Form1->Edit6->setFocus();
   QTest::keyClick(Form1->Edit6, Qt::Key_Up);
   EXPECT_EQ(Form1->Edit6->Text(), "3");
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/tmp/other")});
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form1->Edit3, &drop);
-  EXPECT_EQ(Form1->Edit3->Text().toStdString(), dir / "victim");
 
   EXPECT_TRUE(RunUntilQuit([&] {
     Form1->close();
