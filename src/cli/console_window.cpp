@@ -1,5 +1,8 @@
 #include "cli/console_window.h"
 
+#include "cipher/cipher_runs.h"
+#include "cli/quote_name.h"
+
 namespace kelvane::cli {
 
 std::string DefaultErrorText(std::string_view message) {
@@ -12,7 +15,17 @@ namespace {
 // Back to the line's start, then erase to its end: a shorter text leaves nothing behind.
 constexpr std::string_view kLineStart = "\r";
 constexpr std::string_view kEraseToEnd = "\x1b[K";
+constexpr std::string_view kProgram = "kelvane-cli: ";
 }  // namespace
+
+std::string ShownName(const std::string& path) {
+  // The run names its working copy by a label that holds the folder; only the folder is quoted.
+  static const std::string kWorkingCopy = "working copy in ";
+  if (path.starts_with(kWorkingCopy) && path == WorkingCopyLabel()) {
+    return kWorkingCopy + QuoteName(std::string_view(path).substr(kWorkingCopy.size()));
+  }
+  return QuoteName(path);
+}
 
 ProgressLine::ProgressLine(std::ostream& terminal, Clock clock)
     : terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
@@ -32,8 +45,18 @@ void ProgressLine::Relabel(std::string_view label) {
   if (shown_) Draw(label);
 }
 
+void ProgressLine::SetPrefix(std::string prefix) {
+  prefix_ = std::move(prefix);
+  percent_ = -1;
+}
+
 void ProgressLine::Draw(std::string_view label) {
-  terminal_ << kLineStart << label << (label.empty() ? "" : " ") << percent_ << '%' << kEraseToEnd
+  std::string text = prefix_;
+  if (!label.empty()) {
+    if (!text.empty()) text += ": ";
+    text += label;
+  }
+  terminal_ << kLineStart << text << (text.empty() ? "" : " ") << percent_ << '%' << kEraseToEnd
             << std::flush;
   shown_ = true;
 }
@@ -65,14 +88,38 @@ void ConsoleWindow::StatusText(std::string_view text) {
   }
 }
 
-void ConsoleWindow::Message(MessageType type, std::string_view text) {
-  EndProgress();
-  std::ostream& stream = type == MessageType::Error ? err_ : out_;
-  stream << text << '\n' << std::flush;
+void ConsoleWindow::ForFile(std::size_t number, std::size_t count, const std::string& name,
+                            const std::string& resultName) {
+  name_ = name;
+  resultName_ = resultName;
+  if (progress_) {
+    progress_->SetPrefix('[' + std::to_string(number) + '/' + std::to_string(count) + "] " +
+                         ShownName(name));
+  }
 }
 
-void ConsoleWindow::ShowUncaughtError(std::string_view message) {
-  Message(MessageType::Error, DefaultErrorText(message));
+void ConsoleWindow::Message(MessageType type, std::string_view text) {
+  EndProgress();
+  if (type == MessageType::Error) {
+    err_ << kProgram << (name_ ? ShownName(*name_) + ": " : "") << text << '\n' << std::flush;
+  } else {
+    out_ << (resultName_ ? ShownName(*resultName_) + ": " : "") << text << '\n' << std::flush;
+  }
+}
+
+void ConsoleWindow::ShowUncaughtError(std::string_view message,
+                                      const std::optional<std::string>& path) {
+  if (!path) {
+    Message(MessageType::Error, DefaultErrorText(message));
+    return;
+  }
+  EndProgress();
+  err_ << kProgram << ShownName(*path) << ": " << DefaultErrorText(message) << '\n' << std::flush;
+}
+
+void ConsoleWindow::ShowWarning(const std::string& path, std::string_view text) {
+  EndProgress();
+  err_ << kProgram << ShownName(path) << ": warning: " << text << '\n' << std::flush;
 }
 
 void ConsoleWindow::Progress(std::uint64_t done, std::uint64_t total) {

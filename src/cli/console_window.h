@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@ class ProgressLine {
   void Report(std::string_view label, std::uint64_t done, std::uint64_t total);
   // Shows another label, if the line is shown.
   void Relabel(std::string_view label);
+  // What stands before the label from now on (a batch's place); the next report draws the line.
+  void SetPrefix(std::string prefix);
   // Erases the line, if it is shown, so other text can take its place.
   void Clear();
   bool Shown() const { return shown_; }
@@ -38,12 +41,17 @@ class ProgressLine {
   std::ostream& terminal_;
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
+  std::string prefix_;
   bool shown_ = false;
   int percent_ = -1;
 };
 
+// How a message names a file: quoted as QuoteName() does, and for the working copy, its folder.
+std::string ShownName(const std::string& path);
+
 // What a run shows, on the console: a message box becomes one line, information on `out`, errors
-// on `err`; the status line goes to `err` with `verbose` only, and progress to a terminal.
+// on `err` after the program's name; the status line goes to `err` with `verbose` only, and
+// progress to a terminal.
 class ConsoleWindow : public RunObserver {
  public:
   ConsoleWindow(std::ostream& out, std::ostream& err, bool verbose)
@@ -57,8 +65,14 @@ class ConsoleWindow : public RunObserver {
   void Progress(std::uint64_t done, std::uint64_t total) override;
   void Message(MessageType type, std::string_view text) override;
 
-  // The default error box, for an error that ended the run.
-  void ShowUncaughtError(std::string_view message);
+  // The runs from now on are about one file of a batch, `number` of `count`: its refusals name
+  // `name`, its information names `resultName`, and the progress line shows its place.
+  void ForFile(std::size_t number, std::size_t count, const std::string& name,
+               const std::string& resultName);
+  // The default error box, for an error that ended the run, naming the file it was about, if any.
+  void ShowUncaughtError(std::string_view message, const std::optional<std::string>& path);
+  // A doubt about the result `path` that does not make the run fail.
+  void ShowWarning(const std::string& path, std::string_view text);
   // The run is over: no progress line may outlive it.
   void EndProgress();
 
@@ -68,6 +82,8 @@ class ConsoleWindow : public RunObserver {
   bool verbose_;
   std::string status_;
   std::optional<ProgressLine> progress_;
+  std::optional<std::string> name_;
+  std::optional<std::string> resultName_;
 };
 
 }  // namespace kelvane::cli

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "burn/burner.h"
@@ -14,6 +16,7 @@
 #include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
 #include "cli/cli_process.h"
+#include "cli/sample_files.h"
 #include "support/test_support.h"
 
 namespace kelvane {
@@ -188,24 +191,46 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
     std::string err;
     int exitCode;
   } cases[] = {
-      // The runs' own error boxes and the default error box.
-      {{"encrypt", "--password-stdin", "missing", "sealed"}, "abc\n", "File not found.\n", 1},
+      // The default error box after the file the failing operation touched: the input, the
+      // output, the file to burn; names quoted as coreutils quotes them.
+      {{"encrypt", "--password-stdin", "missing", "sealed"},
+       "abc\n",
+       usage + "missing: File not found.\n",
+       1},
+      {{"encrypt", "--password-stdin", "new\nline", "sealed"},
+       "abc\n",
+       usage + "'new'$'\\n''line': File not found.\n",
+       1},
       {{"decrypt", "--password-stdin", "plain", "no-folder/opened"},
        "abc\n",
-       "Invalid filename.\n",
+       usage + "no-folder/opened: Invalid filename.\n",
        1},
       {{"encrypt", "--password-stdin", "/dev/null", "sealed"},
        "abc\n",
-       "'/dev/null' is not a regular file.\n",
+       usage + "/dev/null: '/dev/null' is not a regular file.\n",
        1},
-      {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", Line(text::NoFiles), 1},
-      {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", Line(text::NoPassword), 1},
-      {{"decrypt", "--password-stdin", "plain", "sealed"}, "", Line(text::NoPassword), 1},
-      {{"burn", "--rounds", "abc", "victim"}, "", "'abc' is not a valid integer value.\n", 1},
-      {{"burn", "--rounds=", "victim"}, "", "'' is not a valid integer value.\n", 1},
-      {{"burn", "--rounds", "-1", "victim"}, "", Line(text::NegativeRounds), 1},
-      {{"burn", "missing"}, "", "File not found.\n", 1},
-      {{"burn", ""}, "", Line(text::NoFileToBurn), 1},
+      {{"burn", "missing"}, "", usage + "missing: File not found.\n", 1},
+      // The runs' own error boxes, and the conversion error of the round count: no file to name.
+      {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", usage + Line(text::NoFiles), 1},
+      {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", usage + Line(text::NoPassword), 1},
+      {{"decrypt", "--password-stdin", "plain", "sealed"}, "", usage + Line(text::NoPassword), 1},
+      {{"burn", "--rounds", "abc", "victim"},
+       "",
+       usage + "'abc' is not a valid integer value.\n",
+       1},
+      {{"burn", "--rounds=", "victim"}, "", usage + "'' is not a valid integer value.\n", 1},
+      {{"burn", "--rounds", "-1", "victim"}, "", usage + Line(text::NegativeRounds), 1},
+      {{"burn", ""}, "", usage + Line(text::NoFileToBurn), 1},
+      // What is the same for every file of a batch is refused once, before any run.
+      {{"burn", "--rounds", "abc", "victim", "plain"},
+       "",
+       usage + "'abc' is not a valid integer value.\n",
+       1},
+      {{"burn", "--rounds", "-1", "victim", "plain"}, "", usage + Line(text::NegativeRounds), 1},
+      {{"encrypt", "--password-stdin", "-t", ".", "plain", "victim"},
+       "\n",
+       usage + Line(text::NoPassword),
+       1},
       // Passwords the window would take otherwise, or not at all.
       {{"encrypt", "--password-stdin", "plain", "sealed"},
        "abcdefghij\n",
@@ -236,7 +261,28 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
       {{"shred", "victim"}, "", usage + "unknown command 'shred'\n" + kUsageHint, 2},
       {{"encrypt", "plain"}, "", usage + "encrypt needs INPUT and OUTPUT\n" + kUsageHint, 2},
       {{"burn"}, "", usage + "burn needs FILE\n" + kUsageHint, 2},
-      {{"burn", "victim", "plain"}, "", usage + "extra operand 'plain'\n" + kUsageHint, 2},
+      {{"encrypt", "plain", "sealed", "victim"},
+       "",
+       usage + "extra operand 'victim'\n" + kUsageHint,
+       2},
+      {{"decrypt", "-t", "."}, "", usage + "decrypt needs INPUT\n" + kUsageHint, 2},
+      {{"encrypt", "plain", "-t"}, "", usage + "option '-t' needs a value\n" + kUsageHint, 2},
+      {{"encrypt", "--target-directory=", "plain"},
+       "",
+       usage + "the target directory name is empty\n" + kUsageHint,
+       2},
+      {{"encrypt", "-t", ".", "--target-directory", ".", "plain"},
+       "",
+       usage + "multiple target directories given\n" + kUsageHint,
+       2},
+      {{"burn", "-t.", "victim"},
+       "",
+       usage + "option '-t' is only for encrypt and decrypt\n" + kUsageHint,
+       2},
+      {{"burn", "--target-directory", ".", "victim"},
+       "",
+       usage + "option '--target-directory' is only for encrypt and decrypt\n" + kUsageHint,
+       2},
       {{"burn", "victim", "--rounds"},
        "",
        usage + "option '--rounds' needs a value\n" + kUsageHint,
@@ -370,8 +416,12 @@ TEST_F(CliTest, TerminalAsksTwiceWithoutEcho) {
        "File successfully Encrypted\n",
        "",
        0},
-      {{"abc", "abd"}, "Password: \nVerify Password: \n", "", Line(text::PasswordsDiffer), 1},
-      {{"", ""}, "Password: \nVerify Password: \n", "", Line(text::NoPassword), 1},
+      {{"abc", "abd"},
+       "Password: \nVerify Password: \n",
+       "",
+       usage + Line(text::PasswordsDiffer),
+       1},
+      {{"", ""}, "Password: \nVerify Password: \n", "", usage + Line(text::NoPassword), 1},
       // Refused at once, before asking again.
       {{"abcdefghij"},
        "Password: \n",
@@ -486,6 +536,155 @@ TEST_F(CliTest, ARunKilledMidwayLeavesNothingBehind) {
     EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"data"}));
     EXPECT_EQ(FilesIn("data"), (std::vector<std::string>{"plain"}));
     EXPECT_TRUE(ReadBytes("data/plain") == plain);
+  }
+}
+
+// The working copy is named by its folder, the current directory, when that cannot hold it.
+TEST_F(CliTest, AWorkingCopyThatCannotBeMadeIsNamedByItsFolder) {
+  WriteBytes("plain", testing::TextBytes(100));
+  const std::string here = dir.Path().string();
+  std::filesystem::create_directory("ro");
+  // Root writes past permissions: for root, a read-only file system.
+  std::optional<testing::ScopedTmpfs> readOnly;
+  if (::geteuid() == 0) {
+    readOnly.emplace(dir.Path() / "ro", 1 << 20);
+    if (!readOnly->Mounted()) GTEST_SKIP() << readOnly->Reason();
+    ASSERT_TRUE(readOnly->MakeReadOnly());
+  } else {
+    std::filesystem::permissions(
+        "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  std::filesystem::current_path("ro");
+  const CliResult r =
+      RunCli({"encrypt", "--password-stdin", here + "/plain", here + "/sealed"}, "abc\n");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kelvane-cli: working copy in " + here + "/ro: File access denied.\n");
+  EXPECT_FALSE(std::filesystem::exists("sealed"));
+}
+
+TEST_F(CliTest, BurnTakesEachFileInTurnAndNamesTheOneThatFails) {
+  for (const char* name : {"one", "three", "-four"}) WriteBytes(name, testing::PatternBytes(1000));
+  CliResult r = RunCli({"burn", "--rounds", "1", "one", "missing", "three", "--", "-four"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.out,
+            "one: File successfully burned.\n"
+            "three: File successfully burned.\n"
+            "-four: File successfully burned.\n");
+  EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
+  EXPECT_EQ(FilesIn("."), std::vector<std::string>{});
+
+  for (const char* name : {"one", "two"}) WriteBytes(name, testing::PatternBytes(1000));
+  r = RunCli({"burn", "one", "two"});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FilesIn("."), std::vector<std::string>{});
+}
+
+TEST_F(CliTest, TargetDirectoryTakesEachInputUnderItsBaseName) {
+  std::filesystem::create_directories("in/sub");
+  const Bytes a = testing::TextBytes(5000);
+  const Bytes b = testing::TextBytes(70000);
+  WriteBytes("in/a.txt", a);
+  WriteBytes("in/sub/b", b);
+  // "abcdefg": the groups abc, def and g.
+  const std::vector<std::int32_t> seeds = {979899, 100101102, 103};
+  for (const Args& target : {Args{"-t", "sealed"}, Args{"--target-directory=sealed/"},
+                             Args{"--target-directory", "sealed"}, Args{"-tsealed"}}) {
+    SCOPED_TRACE(target[0]);
+    std::filesystem::remove_all("sealed");
+    std::filesystem::create_directory("sealed");
+    Args args = {"encrypt", "--password-stdin"};
+    args.insert(args.end(), target.begin(), target.end());
+    args.insert(args.end(), {"in/a.txt", "missing", "in/sub/b"});
+    const CliResult r = RunCli(args, "abcdefg\n");
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.out,
+              "sealed/a.txt: File successfully Encrypted\n"
+              "sealed/b: File successfully Encrypted\n");
+    EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
+    EXPECT_EQ(FilesIn("sealed"), (std::vector<std::string>{"a.txt", "b"}));
+    EXPECT_EQ(ReadBytes("sealed/a.txt"), XorWithSeeds(a, seeds));
+    EXPECT_EQ(ReadBytes("sealed/b"), XorWithSeeds(b, seeds));
+  }
+
+  // And back: one line of standard input is the password for all.
+  std::filesystem::create_directory("opened");
+  CliResult r = RunCli({"decrypt", "--password-stdin", "-t", "opened", "sealed/a.txt", "sealed/b"},
+                       "abcdefg\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out,
+            "opened/a.txt: File successfully decrypted\n"
+            "opened/b: File successfully decrypted\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadBytes("opened/a.txt"), a);
+  EXPECT_EQ(ReadBytes("opened/b"), b);
+
+  // One input alone: its messages are those of the two-operand form.
+  std::filesystem::remove("opened/b");
+  r = RunCli({"decrypt", "--password-stdin", "-t", "opened", "sealed/b"}, "abcdefg\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out, "File successfully decrypted\n");
+  EXPECT_EQ(ReadBytes("opened/b"), b);
+  EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+}
+
+TEST_F(CliTest, InputsSharingABaseNameAreRefusedBeforeAnyRun) {
+  std::filesystem::create_directories("x");
+  std::filesystem::create_directories("y");
+  std::filesystem::create_directories("out");
+  for (const char* name : {"a", "x/notes", "y/notes"}) WriteBytes(name, testing::TextBytes(100));
+  const struct {
+    Args inputs;
+    std::string err;
+  } cases[] = {
+      {{"a", "x/notes", "y/notes"}, "x/notes and y/notes would both be written to out/notes"},
+      {{"a", "x/../a"}, "a and x/../a would both be written to out/a"},
+  };
+  for (const auto& c : cases) {
+    Args args = {"encrypt", "--password-stdin", "-t", "out"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const CliResult r = RunCli(args, "abc\n");
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kelvane-cli: " + c.err + "\n");
+    EXPECT_EQ(FilesIn("out"), std::vector<std::string>{});
+  }
+}
+
+// Ctrl-C stops the run at work as for one file; the runs after it are not started.
+TEST_F(CliTest, SignalDuringABatchStopsItsRunAndStartsNoOther) {
+  for (const char* name : {"a", "b"}) WriteBytes(name, testing::PatternBytes(100000));
+  std::filesystem::create_directory("out");
+  CliProcess cli({"encrypt", "--password-stdin", "--verbose", "-t", "out", "a", "b"},
+                 {.input = "abc\n", .stderrHeld = true});
+  ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+  cli.Signal(SIGINT);
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.signal, SIGINT) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Encrypting file...\n");
+  EXPECT_EQ(FilesIn("out"), std::vector<std::string>{});
+  EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
+}
+
+TEST_F(CliTest, ProgressLineOfABatchShowsEachFilesPlace) {
+  for (const char* name : {"a", "b"}) WriteBytes(name, testing::PatternBytes(4 << 20));
+  std::filesystem::create_directory("out");
+  CliProcess cli(
+      {"encrypt", "--password-stdin", "--verbose", "-t", "out", "a", "b"},
+      {.input = "abc\n", .terminal = true, .stderrOnTerminal = true, .stderrHeld = true});
+  ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+  // Past the second after which the line shows, for the rest of the batch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out, "out/a: File successfully Encrypted\nout/b: File successfully Encrypted\n");
+  const std::string shown = cli.TerminalBytes();
+  for (const char* line : {"\r[1/2] a: Encrypting file... ", "\r[2/2] b: Encrypting file... ",
+                           "\r[2/2] b: Cleaning up Files... "}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
 }
 
