@@ -84,7 +84,8 @@ bool WaitForUnnamedFiles(const CliProcess& cli, int count) {
 }
 
 TEST_F(CliTest, EncryptWritesTheReferenceFormatAndDecryptRestoresTheInput) {
-  const Bytes plain = testing::PatternBytes(5000);  // more than two of the passes' blocks
+  // More than two of the passes' blocks; text, as noise would draw the decrypt's warning.
+  const Bytes plain = testing::TextBytes(5000);
   WriteBytes("plain", plain);
   // The seeds written out by hand from the characters' Windows-1252 codes.
   const struct {
@@ -650,6 +651,35 @@ TEST_F(CliTest, InputsSharingABaseNameAreRefusedBeforeAnyRun) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kelvane-cli: " + c.err + "\n");
     EXPECT_EQ(FilesIn("out"), std::vector<std::string>{});
+  }
+}
+
+// The format has no password check; a result that looks like noise is the sign of a wrong one.
+TEST_F(CliTest, ADecryptThatLooksLikeNoiseWarnsAboutThePassword) {
+  const std::string warning =
+      "kelvane-cli: opened: warning: the result looks like random data; was the password right?\n";
+  const struct {
+    const char* kind;
+    Bytes plain;
+  } files[] = {
+      {"text", testing::TextBytes(8192)},
+      // Its stored member is noise: only its type tells it from a wrong decrypt.
+      {"zip", testing::StoredZip("noise.bin", testing::ReferenceKeystream(4242, 8192))},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.kind);
+    WriteBytes("plain", file.plain);
+    CliResult r = RunCli({"encrypt", "--password-stdin", "plain", "sealed"}, "abc\n");
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.err, "");  // an encrypt's result is noise by design
+    for (const auto& [password, warns] : {std::pair{"abc", false}, std::pair{"abd", true}}) {
+      SCOPED_TRACE(password);
+      r = RunCli({"decrypt", "--password-stdin", "sealed", "opened"}, std::string(password) + "\n");
+      EXPECT_EQ(r.exitCode, 0) << Describe(r);
+      EXPECT_EQ(r.out, "File successfully decrypted\n");
+      EXPECT_EQ(r.err, warns ? warning : "");
+      EXPECT_EQ(ReadBytes("opened") == file.plain, !warns);
+    }
   }
 }
 

@@ -1,0 +1,85 @@
+#include "cli/random_data_hint.h"
+
+#include <fcntl.h>
+#include <magic.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/descriptor.h"
+
+namespace kelvane::cli {
+namespace {
+
+constexpr std::size_t kSample = 64 << 10;
+// Random bytes give about 8 - 255 / (2 n ln 2) bits per byte in a sample of n: 7.997 in 64 KiB,
+// 7.82 in 1 KiB, but only about 7.3 in 256 bytes, where a short file of plain data can come
+// close as well. Below 1 KiB the measure tells too little to warn on.
+constexpr std::size_t kSmallest = 1 << 10;
+// Text, documents and programs stay far below (about 4.5 to 6.5); data whose bytes are all but
+// evenly spread is compressed or encrypted, and libmagic names it when it has a format.
+constexpr double kThreshold = 7.5;
+
+// Loaded on first use and kept for the process.
+magic_t Magic() {
+  static const magic_t cookie = [] {
+    // MAGIC_NONE: the description, not the MIME type. "data" means that no test matched, while
+    // many formats libmagic knows have no MIME type and would pass for application/octet-stream.
+    magic_t opened = ::magic_open(MAGIC_NONE);
+    if (opened != nullptr && ::magic_load(opened, nullptr) != 0) {
+      ::magic_close(opened);
+      opened = nullptr;
+    }
+    return opened;
+  }();
+  return cookie;
+}
+
+// Up to kSample bytes from the start of the regular file, or nothing.
+std::vector<std::uint8_t> Sample(const std::string& path) {
+  // Non-blocking, so a FIFO put in the result's place cannot hang the program; it is not read.
+  const Descriptor fd(
+      RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  struct stat st {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  std::vector<std::uint8_t> bytes(kSample);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled); });
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace
+
+double ByteEntropy(std::span<const std::uint8_t> bytes) {
+  std::array<std::size_t, 256> counts{};
+  for (const std::uint8_t b : bytes) ++counts[b];
+  double bits = 0;
+  for (const std::size_t count : counts) {
+    if (count == 0) continue;
+    const double p = static_cast<double>(count) / static_cast<double>(bytes.size());
+    bits -= p * std::log2(p);
+  }
+  return bits;
+}
+
+bool LooksLikeRandomData(const std::string& path) {
+  const std::vector<std::uint8_t> sample = Sample(path);
+  // The cheap test first: most results are plain data, and libmagic is then never loaded.
+  if (sample.size() < kSmallest || ByteEntropy(sample) < kThreshold) return false;
+  const magic_t magic = Magic();
+  if (magic == nullptr) return false;
+  const char* type = ::magic_buffer(magic, sample.data(), sample.size());
+  return type != nullptr && std::strcmp(type, "data") == 0;
+}
+
+}  // namespace kelvane::cli

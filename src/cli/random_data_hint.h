@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kelvane::cli {
+
+// The file format has no password check: a wrong password decrypts to other bytes, which look
+// like noise. This tells such a result from a real file, to warn about it.
+
+inline constexpr const char* RandomDataWarning =
+    "the result looks like random data; was the password right?";
+
+// The Shannon entropy of the bytes' values, in bits per byte: 0 for one value repeated, 8 at most.
+double ByteEntropy(std::span<const std::uint8_t> bytes);
+
+// Whether the first 64 KiB of the file hold no type libmagic knows and are close to 8 bits of
+// entropy per byte. False for a file under 1 KiB, one that cannot be read, and when libmagic or
+// its database cannot be loaded: a hint that cannot be given is left out.
+bool LooksLikeRandomData(const std::string& path);
+
+}  // namespace kelvane::cli
