@@ -208,7 +208,7 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        1},
       {{"encrypt", "--password-stdin", "/dev/null", "sealed"},
        "abc\n",
-       usage + "/dev/null: '/dev/null' is not a regular file.\n",
+       usage + "'/dev/null' is not a regular file.\n",
        1},
       {{"burn", "missing"}, "", usage + "missing: File not found.\n", 1},
       // The runs' own error boxes, and the conversion error of the round count: no file to name.
