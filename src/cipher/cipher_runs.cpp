@@ -57,8 +57,6 @@ RunOutcome CipherRuns::Run(const CipherRequest& request) {
 
   // Writing into a pipe could hang the run, and into a device would report a success.
   RequireRegularIfExists(request.output);
-  // A Stop clicked while no run was going must not cut this one short.
-  state_.StopRequested = 0;
   state_.InputPath = request.input;
   state_.WorkingFileName = WorkingFileName;
   if (!SetUpWorkingCopy(request.input, request.output)) {
@@ -122,8 +120,14 @@ bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::strin
     }
   }
   try {
-    CopyContents(input, working_->Contents());
+    // The input's own blocks hold its data anyway: sharing them costs nothing.
+    const bool copied =
+        CopyContents(input, working_->Contents(), CopyBy::Kernel, &state_.StopRequested);
     input.Close();
+    if (!copied) {
+      DiscardAll();
+      return false;
+    }
   } catch (...) {
     DiscardAll();
     throw;
@@ -145,7 +149,10 @@ void CipherRuns::CreateResult() {
   const Folder folder = Folder::Open(target.folder, outputPath_);
   RequireReplaceable(folder, target.name);
   result_ = PendingFile::CreateUnnamed(folder, outputPath_, 0600);
-  if (!result_) result_ = PendingFile::CreateUniquelyNamed(folder, outputPath_, 0600);
+  if (!result_) {
+    RemoveLeftoverResults(folder, state_.JunkBlock);
+    result_ = PendingFile::CreateUniquelyNamed(folder, outputPath_, 0600);
+  }
   resultName_ = target.name;
 }
 
@@ -175,7 +182,7 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   // the very blocks that held the data.
   working.Rewind();
   output.Rewind();
-  CopyContents(output, working);
+  CopyContents(output, working, CopyBy::Writing);
   return end;
 }
 

@@ -62,7 +62,9 @@ struct CipherRequest {
 enum class PassEnd { Complete, Stopped };
 
 // The encrypt and decrypt runs, with their passes and the wipe. A stop is asked for through
-// RunState::StopRequested, from any thread.
+// RunState::StopRequested, from any thread. Whoever starts a run clears it first, before the run
+// can be stopped: a Stop clicked while no run was going must not cut the next one short, and one
+// clicked as the run starts must not be lost.
 class CipherRuns {
  public:
   CipherRuns(RunObserver& observer, RunState& state) : observer_(observer), state_(state) {}

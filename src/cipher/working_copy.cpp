@@ -1,12 +1,15 @@
 #include "cipher/working_copy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "cipher/cipher_runs.h"
 #include "cipher/random_source.h"
@@ -22,6 +25,40 @@ void WipeRound(File& file, JunkBlockType& block, bool sync,
   FillJunkBlock(block, RandomSource);
   OverwriteWithBlock(file, block, written);
   if (sync) file.Sync();
+}
+
+void RemoveLeftoverResults(const Folder& folder, JunkBlockType& block) {
+  Descriptor listing(::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.Valid()) return;  // a folder that cannot be listed keeps its leftovers
+  DIR* entries = ::fdopendir(listing.Get());
+  if (entries == nullptr) return;
+  (void)listing.Release();
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name.size() == UniqueHiddenName().size() && name.rfind(".kelvane-", 0) == 0) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(entries);
+  for (const std::string& name : names) {
+    const std::string path = folder.PathOf(name);
+    Descriptor fd(::openat(folder.Fd(), name.c_str(),
+                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
+        ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;  // not ours, or a running run's
+    }
+    PendingFile leftover(folder, name, File(std::move(fd), path));
+    try {
+      WipeRound(leftover.Contents(), block, true);
+      leftover.Release();
+    } catch (const IoError&) {
+      // One that cannot be wiped stays as it is; it is not this run's failure.
+    }
+  }
 }
 
 std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const std::string& label,
@@ -69,15 +106,17 @@ std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const st
       continue;
     }
     PendingFile copy(folder, name, File(std::move(fd), path));
-    if (own.st_size == 0) return copy;
-    // Left by a run that was killed: it may hold a user's data, so it is overwritten first.
+    if (own.st_size == 0 && own.st_nlink == 1) return copy;
+    // Left by a run that was killed: it may hold a user's data, so it is overwritten first. A
+    // file with other names is no copy of ours: only this name goes.
     try {
-      WipeRound(copy.Contents(), block, true);
+      if (own.st_nlink == 1) WipeRound(copy.Contents(), block, true);
     } catch (...) {
       copy.Abandon();
       throw;
     }
-    copy.Release();
+    if (!copy.Release()) throw std::runtime_error(text::WorkingFileNotDeleted);
+    if (stopRequested != 0) return std::nullopt;
   }
 }
 

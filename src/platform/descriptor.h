@@ -33,6 +33,8 @@ class Descriptor {
   ~Descriptor() { Close(); }
 
   int Get() const noexcept { return fd_; }
+  // Gives up the descriptor to a new owner.
+  [[nodiscard]] int Release() noexcept { return std::exchange(fd_, -1); }
   bool Valid() const noexcept { return fd_ >= 0; }
 
   // Closes it; 0 or the errno of the failure. Linux releases a descriptor even when its close

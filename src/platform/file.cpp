@@ -155,20 +155,28 @@ void File::Close() {
   if (err != 0) ThrowIoError(err, path_);
 }
 
-void CopyContents(File& from, File& to) {
-  for (;;) {
-    const ssize_t n =
-        Transfer(FileOp::Copy, to.Path(), to.Fd(), std::size_t{1} << 30, [&](std::size_t allowed) {
-          return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
-        });
+bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8_t>* stop) {
+  // In slices, so that a stop is heard within moments even on a large file.
+  constexpr std::size_t kSlice = std::size_t{64} << 20;
+  while (how == CopyBy::Kernel) {
+    if (stop != nullptr && *stop != 0) return false;
+    const ssize_t n = Transfer(FileOp::Copy, to.Path(), to.Fd(), kSlice, [&](std::size_t allowed) {
+      return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
+    });
     if (n > 0) continue;
-    if (n == 0) return;
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-    ThrowIoError(errno, to.Path());
+    if (n == 0) return true;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      ThrowIoError(errno, to.Path());
+    }
+    break;  // not offered for this pair of files: by hand
   }
-  // Not offered for this pair of files: by hand.
-  std::vector<char> buffer(1 << 16);
-  while (const std::size_t n = from.Read(buffer.data(), buffer.size())) to.Write(buffer.data(), n);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (std::size_t sliced = 0;; sliced += buffer.size()) {
+    if (stop != nullptr && sliced % kSlice == 0 && *stop != 0) return false;
+    const std::size_t n = from.Read(buffer.data(), buffer.size());
+    if (n == 0) return true;
+    to.Write(buffer.data(), n);
+  }
 }
 
 bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
@@ -240,6 +248,14 @@ void RequireReplaceable(const Folder& folder, const std::string& name) {
   struct stat st {};
   if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (S_ISDIR(st.st_mode)) ThrowIoError(EISDIR, path);
+  // In a sticky folder (such as /tmp) only the file's or the folder's owner may rename over it:
+  // found out now, not after every pass has run.
+  struct stat in {};
+  const uid_t me = ::geteuid();
+  if (::fstat(folder.Fd(), &in) == 0 && (in.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me &&
+      in.st_uid != me) {
+    ThrowIoError(EACCES, path);
+  }
   // The result takes the name by a rename, which a read-only file would not stop; opening it for
   // writing would, and that is what the user expects of a file marked read-only.
   if (::faccessat(folder.Fd(), name.c_str(), W_OK, AT_EACCESS) != 0) ThrowIoError(errno, path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,9 +79,15 @@ class File {
   std::string path_;
 };
 
+// How CopyContents moves the bytes. The kernel's copy is fastest, but on file systems that share
+// blocks between files (reflink) it makes `to` share `from`'s blocks instead of writing over its
+// own, which are then freed as they were: where old data must be overwritten, write it.
+enum class CopyBy { Kernel, Writing };
+
 // Copies `from`, from its position to its end, into `to` at its position, overwriting what is
-// there; `to` is never cut short first, so its blocks are written over, not freed.
-void CopyContents(File& from, File& to);
+// there; `to` is never cut short first. False when `stop` was set before the copy was done.
+bool CopyContents(File& from, File& to, CopyBy how,
+                  const std::atomic<std::uint8_t>* stop = nullptr);
 
 // Deletes `name` in `folder`, but only while that name still refers to the file `identity`
 // describes; false when it does not, or the deletion fails. `label` names the file to the seam.

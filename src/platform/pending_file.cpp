@@ -80,7 +80,8 @@ void PendingFile::Publish(const std::string& name) {
     ThrowIoError(EISDIR, target);
   }
   const int fd = file_.Fd();
-  if (replaces) {
+  // Only a file's bits are taken over: a link put in its place meanwhile has bits of no meaning.
+  if (replaces && S_ISREG(existing.st_mode)) {
     // Whoever may read the file now may read what replaces it, and nobody else.
     if (::fchmod(fd, existing.st_mode & 07777) != 0) ThrowIoError(errno, target);
     // Only root may give a file away; for others it stays theirs, as any rewrite by them would.

@@ -103,9 +103,12 @@ TForm1::TForm1() : TForm("Form1") {
 TForm1::~TForm1() {
   if (worker_ == nullptr) return;
   // Only reached when the program is torn down mid-run: stop what can be stopped, and keep
-  // answering the run's message boxes until it has ended.
+  // answering the run's message boxes until it has ended, without the end's own handling.
+  worker_->disconnect(this);
   state_.StopRequested = 1;
-  while (!worker_->wait(QDeadlineTimer(10))) QCoreApplication::processEvents();
+  while (worker_ != nullptr && !worker_->wait(QDeadlineTimer(10))) {
+    QCoreApplication::processEvents();
+  }
 }
 
 void TForm1::CreateComponents() {
@@ -360,6 +363,8 @@ void TForm1::StartCipherRun(kelvane::Direction direction) {
 
 void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run) {
   runKind_ = kind;
+  // Here, before the run can be stopped: a Stop or a close from now on is for this run.
+  state_.StopRequested = 0;
   LockInput(true);
   ProgressBar1->setValue(0);
   progressDelay_.start();
@@ -377,6 +382,7 @@ void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run)
 }
 
 void TForm1::RunEnded(std::exception_ptr error) {
+  if (worker_ == nullptr) return;
   worker_->wait();
   worker_.reset();
   progressDelay_.stop();

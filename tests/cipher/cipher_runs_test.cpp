@@ -50,6 +50,7 @@ class RunsTest : public ::testing::Test {
   std::string Run(Direction direction) {
     request.direction = direction;
     outcome.reset();
+    state.StopRequested = 0;  // as a front end does when it starts a run
     return ErrorOf([this] { outcome = runs.Run(request); });
   }
   std::string Encrypt() { return Run(Direction::Encrypt); }
@@ -248,15 +249,11 @@ TEST_F(RunsTest, AUsersFileNamedLikeTheWorkingCopyIsLeftAlone) {
   EXPECT_EQ(FilesIn(dir.Path()), (Lines{WorkingFileName, "in", "out"}));
 }
 
-TEST_F(RunsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
+TEST_F(RunsTest, StopWhileIdleRestoresTheButtons) {
   runs.Stop();
+  EXPECT_EQ(state.StopRequested, 1);
   EXPECT_EQ(window.calls,
             (Lines{"status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
-  const Bytes plain = testing::PatternBytes(10000);
-  WriteBytes("in", plain);
-  Fill("in", "out", "abcdef");
-  EXPECT_EQ(Encrypt(), "");
-  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdef"));
 }
 
 // A failure after the set-up: the error passes out, the window stays as the run left it, no file
@@ -313,7 +310,7 @@ TEST_F(RunsTest, AFailedCopyBackEndsTheRunBeforeTheNextPass) {
   testing::ScopedFaults faults([&](FileCall& call) {
     watch(call);
     resultMade |= call.op == FileOp::CreateUnnamed && call.path == "out";
-    return resultMade && call.op == FileOp::Copy && call.path == WorkingCopyLabel() ? EIO : 0;
+    return resultMade && call.op == FileOp::Write && call.path == WorkingCopyLabel() ? EIO : 0;
   });
   EXPECT_EQ(Encrypt(), "I/O error 1117");
   EXPECT_EQ(recorder.seeds.size(), 1u);
@@ -574,7 +571,8 @@ TEST_F(RunsTest, TheWipeCoversEveryBlockTheWorkingCopyHeld) {
         error = end == End::Decrypted ? Decrypt() : Encrypt();
       }
       EXPECT_EQ(error, end == End::Failed ? "I/O error 1117" : "");
-      EXPECT_EQ(working.files.size(), 1u);  // one file from the copy to the wipe
+      EXPECT_EQ(working.files.size(), 1u);    // one file from the copy to the wipe
+      EXPECT_EQ(working.copiesAfterRead, 0);  // every copy back written over its own blocks
       EXPECT_GE(working.largest, 5000);
       EXPECT_EQ(working.atRelease, WipePattern(working.largest));
       EXPECT_TRUE(working.syncedAtRelease);
@@ -713,6 +711,55 @@ TEST_F(RunsTest, ACurrentFolderThatCannotBeWrittenDeniesTheWorkingCopy) {
   std::filesystem::current_path(dir.Path());
   EXPECT_TRUE(window.calls.empty());
   EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Where unnamed files are refused, what killed runs left is found by the next run: a result of
+// ours no run holds is wiped and removed; a held one, or another's file, stays. A leftover working
+// copy with other names is a user's file: only its name goes, unwiped. One that cannot be removed
+// ends the run with a message instead of being tried for ever.
+TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
+  testing::ScopedFaults refuse(
+      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("in", plain);
+  const Bytes partial = testing::PatternBytes(3000, 5);
+  for (const char* name : {".kelvane-Left01", ".kelvane-Held01", ".kelvane-Open01"}) {
+    WriteBytes(name, partial);
+  }
+  ::chmod(".kelvane-Left01", 0600);
+  ::chmod(".kelvane-Held01", 0600);
+  ::chmod(".kelvane-Open01", 0644);  // not made by a run
+  Descriptor left(::open(".kelvane-Left01", O_RDONLY | O_CLOEXEC));
+  Descriptor held(::open(".kelvane-Held01", O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+  const Bytes usersData = testing::PatternBytes(700, 9);
+  WriteBytes("users-file", usersData);
+  std::filesystem::create_hard_link("users-file", WorkingFileName);
+
+  Fill("in", "out", "abc");
+  ASSERT_EQ(Encrypt(), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
+  EXPECT_EQ(ReadBytes("/proc/self/fd/" + std::to_string(left.Get())), WipePattern(3000));
+  EXPECT_EQ(FilesIn(dir.Path()),
+            (Lines{".kelvane-Held01", ".kelvane-Open01", "in", "out", "users-file"}));
+  EXPECT_EQ(ReadBytes(".kelvane-Held01"), partial);
+  EXPECT_EQ(ReadBytes("users-file"), usersData);
+
+  WriteBytes(WorkingFileName, partial);
+  const auto refuseDeletion = testing::FailNth(FileOp::Delete, 1, EPERM, WorkingCopyLabel());
+  testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
+    return testing::RefuseUnnamed(op) + refuseDeletion(op, path);
+  });
+  window.calls.clear();
+  EXPECT_EQ(Encrypt(), text::WorkingFileNotDeleted);
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(ReadBytes(WorkingFileName), WipePattern(3000));
 }
 
 }  // namespace

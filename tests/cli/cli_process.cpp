@@ -92,7 +92,8 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(options.stderrOnTerminal ? slave_ : err[1], STDERR_FILENO);
     // As a user's shell starts it: no signal ignored or blocked from the test runner.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE}) {
       ::signal(signal, SIG_DFL);
     }
     sigset_t none;
@@ -184,9 +185,8 @@ CliResult CliProcess::Finish() {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   bool outOpen = true, errOpen = err_ >= 0;
   while ((outOpen || errOpen) && MillisecondsLeft(deadline) > 0) {
-    pollfd pollers[3] = {{outOpen ? out_ : -1, POLLIN, 0},
-                         {errOpen ? err_ : -1, POLLIN, 0},
-                         {master_, POLLIN, 0}};
+    pollfd pollers[3] = {
+        {outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}, {master_, POLLIN, 0}};
     if (::poll(pollers, master_ >= 0 ? 3 : 2, MillisecondsLeft(deadline)) <= 0) continue;
     if (pollers[0].revents != 0) outOpen = Drain(out_, result.out);
     if (pollers[1].revents != 0) errOpen = Drain(err_, result.err);

@@ -114,18 +114,26 @@ TEST(CopyContents, OverwritesFromThePositionWithoutCuttingTheTargetShort) {
   TempDir dir;
   const auto bytes = testing::PatternBytes(100000);
   WriteBytes("source", bytes);
-  WriteBytes("target", std::vector<std::uint8_t>(150000, 9));
+  for (const CopyBy how : {CopyBy::Kernel, CopyBy::Writing}) {
+    WriteBytes("target", std::vector<std::uint8_t>(150000, 9));
+    File from = File::OpenForReading("source");
+    File to = File::OpenExisting("target");
+    const ino_t inode = to.Status().st_ino;
+    EXPECT_TRUE(CopyContents(from, to, how));
+    to.Close();
+    std::vector<std::uint8_t> expected = bytes;
+    expected.resize(150000, 9);
+    EXPECT_EQ(ReadBytes("target"), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat("target", &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+  }
+  // A stop asked for before the copy ends it with nothing copied.
+  const std::atomic<std::uint8_t> stop = 1;
   File from = File::OpenForReading("source");
-  File to = File::OpenExisting("target");
-  const ino_t inode = to.Status().st_ino;
-  CopyContents(from, to);
-  to.Close();
-  std::vector<std::uint8_t> expected = bytes;
-  expected.resize(150000, 9);
-  EXPECT_EQ(ReadBytes("target"), expected);
-  struct stat st {};
-  ASSERT_EQ(::stat("target", &st), 0);
-  EXPECT_EQ(st.st_ino, inode);
+  File to = File::CreateOrTruncate("stopped");
+  EXPECT_FALSE(CopyContents(from, to, CopyBy::Kernel, &stop));
+  EXPECT_EQ(to.Size(), 0);
 }
 
 // Unnamed files, and the locked named files that stand in for them where a file system refuses

@@ -73,8 +73,14 @@ void FileWatch::See(FileCall& call) {
     }
   }
   switch (call.op) {
-    case FileOp::Write:
+    case FileOp::Read:
+      read = true;
+      break;
     case FileOp::Copy:
+      copiesAfterRead += read;
+      synced = false;
+      break;
+    case FileOp::Write:
       synced = false;
       break;
     case FileOp::Sync:

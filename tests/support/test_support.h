@@ -87,6 +87,10 @@ struct FileWatch {
   bool syncedAtRelease = false;
   // Whether its data was synced when it took a name (a link, or the rename of a named stand-in).
   std::optional<bool> syncedWhenNamed;
+  // Kernel copies into it after it was first read: on a file system that shares blocks (reflink)
+  // such a copy leaves its own blocks unwritten.
+  int copiesAfterRead = 0;
+  bool read = false;
 
   void See(FileCall& call);
 };

@@ -75,17 +75,34 @@ class RunThreadTest : public WindowsTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == writes; }, 60000));
     ASSERT_TRUE(Form1->RunInProgress());
   }
+  // Whatever of the input the working copy held (all of it, or none when stopped during its
+  // set-up) is overwritten by the wipe pattern when it goes.
   void ExpectWorkingCopyWipedAndNoOutput() {
     ASSERT_TRUE(working.atRelease.has_value());
-    EXPECT_EQ(working.atRelease->size(), ((16u << 20) + 254) / 255 * 255);
+    const std::vector<std::uint8_t>& held = *working.atRelease;
+    EXPECT_TRUE(held.empty() || held.size() == ((16u << 20) + 254) / 255 * 255) << held.size();
     const auto block = ReferenceKeystream(WipeSeed, 255);
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), working.atRelease->begin()));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (held[i] != block[i % 255]) {
+        ADD_FAILURE() << "byte " << i << " is no wipe pattern";
+        break;
+      }
+    }
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
   }
 
   WritePacer pacer{dir / "sealed.bin"};
   FileWatch working{WorkingCopyLabel()};
   ScopedFaults faults{Watching({&working}, pacer.Hook())};
+  // Gone first: a test that ends early lets its run go and waits for it, before the hook it is
+  // held in goes.
+  struct Release {
+    WritePacer& pacer;
+    ~Release() {
+      pacer.Release();
+      EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000));
+    }
+  } release{pacer};
 };
 
 TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnStop) {
@@ -135,6 +152,19 @@ TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnSto
   ExpectWorkingCopyWipedAndNoOutput();
 }
 
+// A close the moment a run starts is for that run: it is not lost to the run's set-up.
+TEST_F(RunThreadTest, ClosingRightAfterTheClickStillStops) {
+  WriteBytes(dir / "plain.bin", PatternBytes(16 << 20));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefghi");
+  pacer.Release();
+  EXPECT_TRUE(RunUntilQuit([] {
+    Form1->Button6->click();
+    Form1->close();
+  }));
+  EXPECT_TRUE(messages.empty());
+  ExpectWorkingCopyWipedAndNoOutput();
+}
+
 TEST_F(RunThreadTest, ClosingDuringAnEncryptStopsItThenCloses) {
   StartHeldEncrypt(100);
   EXPECT_TRUE(RunUntilQuit([&] {
@@ -151,6 +181,10 @@ TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
   WriteBytes(dir / "victim", PatternBytes(1 << 20));
   WritePacer pacer(dir / "victim");
   ScopedFaults faults(pacer.Hook());
+  const std::shared_ptr<void> release(nullptr, [&](void*) {
+    pacer.Release();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000));
+  });
   Click(Form1->Button3);
   AnswerFileDialog(QString::fromStdString(dir / "victim"));
   Click(Form1->Button10);
@@ -224,3 +258,28 @@ TEST_F(WindowsTest, TheWindowAndTheConsoleWriteTheSameBytes) {
 }  // namespace
 }  // namespace kelvane::testing
 #endif
+
+namespace kelvane::testing {
+namespace {
+
+// A Stop clicked while no run goes (after a failed one) does not cut the next run short.
+TEST_F(WindowsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
+  WriteBytes(dir / "plain.bin", PatternBytes(100000));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "no-such-folder/out", "abcdef");
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_TRUE(Form1->Button7->isEnabled());
+  Click(Form1->Button7);
+  messages.clear();
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdef");
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+                                                  "File successfully Encrypted"}}));
+  auto expected = PatternBytes(100000);
+  for (const std::int32_t seed : {979899, 100101102}) expected = XorWith(expected, seed);
+  EXPECT_TRUE(ReadBytes(dir / "sealed.bin") == expected);
+}
+
+}  // namespace
+}  // namespace kelvane::testing
