@@ -31,15 +31,6 @@ Bytes Encrypted(Bytes plain, const std::string& utf8Password) {
   return plain;
 }
 
-Lines FilesIn(const std::filesystem::path& folder) {
-  Lines names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RunsTest : public ::testing::Test {
  protected:
   void Fill(const std::string& input, const std::string& output, const std::string& password,
@@ -246,7 +237,7 @@ TEST_F(RunsTest, AUsersFileNamedLikeTheWorkingCopyIsLeftAlone) {
   Fill("in", WorkingFileName, "pw");
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes(WorkingFileName), Encrypted(plain, "pw"));
-  EXPECT_EQ(FilesIn(dir.Path()), (Lines{WorkingFileName, "in", "out"}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{WorkingFileName, "in", "out"}));
 }
 
 TEST_F(RunsTest, StopWhileIdleRestoresTheButtons) {
@@ -276,7 +267,7 @@ TEST_F(RunsTest, AFullDiskEndsTheRunCleanly) {
   testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
   FailureEndsTheRunCleanly("disk/out", "I/O error 112");
-  EXPECT_EQ(FilesIn(dir.Path() / "disk"), Lines{});
+  EXPECT_EQ(testing::FilesIn(dir.Path() / "disk"), Lines{});
 }
 
 void RunsTest::FailureEndsTheRunCleanly(const std::string& output, const std::string& message) {
@@ -343,7 +334,7 @@ TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
     EXPECT_EQ(Encrypt(), "I/O error 1117");
   }
   EXPECT_TRUE(ReadBytes("data") == plain);
-  EXPECT_EQ(FilesIn(dir.Path()), Lines{"data"});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"data"});
 
   // A stop in the middle of the first pass.
   window.calls.clear();
@@ -360,7 +351,7 @@ TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
             (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
                    "status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
   EXPECT_TRUE(ReadBytes("data") == plain);
-  EXPECT_EQ(FilesIn(dir.Path()), Lines{"data"});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"data"});
 }
 
 TEST_F(RunsTest, AnInPlaceResultKeepsTheInputsPermissionsAndLinks) {
@@ -375,7 +366,7 @@ TEST_F(RunsTest, AnInPlaceResultKeepsTheInputsPermissionsAndLinks) {
   struct stat st {};
   ASSERT_EQ(::stat("data", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"data", "link"}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"data", "link"}));
 }
 
 // Only a named working copy, where unnamed files are refused, can fail to go.
@@ -586,9 +577,9 @@ TEST_F(RunsTest, TheWipeCoversEveryBlockTheWorkingCopyHeld) {
                   WipePattern(static_cast<std::int64_t>(result.atRelease->size())));
         EXPECT_FALSE(std::filesystem::exists("out"));
       }
-      EXPECT_EQ(FilesIn(dir.Path()), end == End::Encrypted || end == End::Decrypted
-                                         ? (Lines{"in", "out"})
-                                         : Lines{"in"});
+      EXPECT_EQ(testing::FilesIn(dir.Path()), end == End::Encrypted || end == End::Decrypted
+                                                  ? (Lines{"in", "out"})
+                                                  : Lines{"in"});
     }
   }
 }
@@ -617,7 +608,7 @@ TEST_F(RunsTest, AResultLandsInTheFolderChosenWhenTheRunStarted) {
   ASSERT_TRUE(swapped);
   EXPECT_EQ(ReadBytes("chosen.orig/out"), Encrypted(plain, "abcdefghi"));
   EXPECT_EQ(ReadBytes("other/out"), Bytes{7});
-  EXPECT_EQ(FilesIn("other"), Lines{"out"});
+  EXPECT_EQ(testing::FilesIn("other"), Lines{"out"});
 }
 
 // Where the file system refuses unnamed files, the working copy is the named, locked
@@ -633,7 +624,7 @@ TEST_F(RunsTest, WithoutUnnamedFilesNamedStandInsDoTheWork) {
   Fill("sealed", "sealed", "abcdefgh");
   ASSERT_EQ(Decrypt(), "");
   EXPECT_EQ(ReadBytes("sealed"), plain);
-  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "sealed"}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "sealed"}));
 }
 
 // A named working copy left by a run that was killed holds a user's data: it is overwritten
@@ -650,7 +641,7 @@ TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused
   Fill("in", "out", "abc");
   ASSERT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("/proc/self/fd/" + std::to_string(held.Get())), WipePattern(600));
-  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "out"}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
 
   // Another run holds it now.
   WriteBytes(WorkingFileName, stale);
@@ -683,7 +674,7 @@ TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
-  EXPECT_EQ(FilesIn(dir.Path()), (Lines{"in", "out"}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
 }
 
 }  // namespace
@@ -746,7 +737,7 @@ TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
   ASSERT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
   EXPECT_EQ(ReadBytes("/proc/self/fd/" + std::to_string(left.Get())), WipePattern(3000));
-  EXPECT_EQ(FilesIn(dir.Path()),
+  EXPECT_EQ(testing::FilesIn(dir.Path()),
             (Lines{".kelvane-Held01", ".kelvane-Open01", "in", "out", "users-file"}));
   EXPECT_EQ(ReadBytes(".kelvane-Held01"), partial);
   EXPECT_EQ(ReadBytes("users-file"), usersData);

@@ -102,14 +102,6 @@ std::map<FileOp, int> CountOperations(const Scenario& scenario) {
   return counts;
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 class FaultMatrix : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
@@ -148,7 +140,7 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
       }
 
       // No half-made copy, and no copy of the plain data.
-      for (const std::string& name : FilesIn(dir.Path())) {
+      for (const std::string& name : testing::FilesIn(dir.Path())) {
         EXPECT_EQ(name.rfind(".kelvane-", 0), std::string::npos) << name;
         if (name == "input" || name == "output" || kind == RunKind::Burn) continue;
         EXPECT_TRUE(ReadBytes(name) != kPlain) << name << " holds the plain data";
@@ -232,7 +224,7 @@ TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
   } else {
     EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
   }
-  std::vector<std::string> left = FilesIn(dir.Path());
+  std::vector<std::string> left = testing::FilesIn(dir.Path());
   std::sort(left.begin(), left.end());
   const std::vector<std::string> expected = kind == RunKind::Burn ? std::vector<std::string>{}
                                             : InPlace(kind)

@@ -480,15 +480,6 @@ TEST_F(CliTest, CtrlCAtThePromptRestoresTheTerminal) {
 namespace kelvane {
 namespace {
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Runs started side by side in one folder, as `xargs -P` starts them, each with its own
 // passwords of three groups: each gets its own working copy and result.
 TEST_F(CliTest, RunsSideBySideInOneFolderEachGetTheirOwnResult) {
@@ -534,8 +525,8 @@ TEST_F(CliTest, ARunKilledMidwayLeavesNothingBehind) {
     cli.Signal(SIGKILL);
     const CliResult r = cli.Finish();
     EXPECT_EQ(r.signal, SIGKILL) << Describe(r);
-    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"data"}));
-    EXPECT_EQ(FilesIn("data"), (std::vector<std::string>{"plain"}));
+    EXPECT_EQ(testing::FilesIn("."), (std::vector<std::string>{"data"}));
+    EXPECT_EQ(testing::FilesIn("data"), (std::vector<std::string>{"plain"}));
     EXPECT_TRUE(ReadBytes("data/plain") == plain);
   }
 }
@@ -574,13 +565,13 @@ TEST_F(CliTest, BurnTakesEachFileInTurnAndNamesTheOneThatFails) {
             "three: File successfully burned.\n"
             "-four: File successfully burned.\n");
   EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
-  EXPECT_EQ(FilesIn("."), std::vector<std::string>{});
+  EXPECT_EQ(testing::FilesIn("."), std::vector<std::string>{});
 
   for (const char* name : {"one", "two"}) WriteBytes(name, testing::PatternBytes(1000));
   r = RunCli({"burn", "one", "two"});
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(FilesIn("."), std::vector<std::string>{});
+  EXPECT_EQ(testing::FilesIn("."), std::vector<std::string>{});
 }
 
 TEST_F(CliTest, TargetDirectoryTakesEachInputUnderItsBaseName) {
@@ -605,7 +596,7 @@ TEST_F(CliTest, TargetDirectoryTakesEachInputUnderItsBaseName) {
               "sealed/a.txt: File successfully Encrypted\n"
               "sealed/b: File successfully Encrypted\n");
     EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
-    EXPECT_EQ(FilesIn("sealed"), (std::vector<std::string>{"a.txt", "b"}));
+    EXPECT_EQ(testing::FilesIn("sealed"), (std::vector<std::string>{"a.txt", "b"}));
     EXPECT_EQ(ReadBytes("sealed/a.txt"), XorWithSeeds(a, seeds));
     EXPECT_EQ(ReadBytes("sealed/b"), XorWithSeeds(b, seeds));
   }
@@ -650,7 +641,7 @@ TEST_F(CliTest, InputsSharingABaseNameAreRefusedBeforeAnyRun) {
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kelvane-cli: " + c.err + "\n");
-    EXPECT_EQ(FilesIn("out"), std::vector<std::string>{});
+    EXPECT_EQ(testing::FilesIn("out"), std::vector<std::string>{});
   }
 }
 
@@ -695,7 +686,7 @@ TEST_F(CliTest, SignalDuringABatchStopsItsRunAndStartsNoOther) {
   EXPECT_EQ(r.signal, SIGINT) << Describe(r);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Encrypting file...\n");
-  EXPECT_EQ(FilesIn("out"), std::vector<std::string>{});
+  EXPECT_EQ(testing::FilesIn("out"), std::vector<std::string>{});
   EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
 }
 

@@ -28,15 +28,6 @@ int CodeOf(const std::function<void()>& action) {
   return 0;
 }
 
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(File, WritesReadsAndReportsSizeAndPosition) {
   TempDir dir;
   File file = File::CreateOrTruncate("data");
@@ -146,7 +137,7 @@ class PendingFileTest : public ::testing::TestWithParam<bool> {
   }
   std::vector<std::string> Hidden(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const std::string& name : FolderEntries(folder)) {
+    for (const std::string& name : testing::FilesIn(folder)) {
       if (name.rfind(".kelvane-", 0) == 0) names.push_back(name);
     }
     return names;
@@ -170,7 +161,7 @@ TEST_P(PendingFileTest, TakesItsNameOnlyWhenPublishedWithTheReplacedFilesMode) {
   struct stat st {};
   ASSERT_EQ(::stat("target", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"target"});
 
   // A new name gets the bits any new file gets.
   std::optional<PendingFile> fresh = Create(folder);
@@ -191,7 +182,7 @@ TEST_P(PendingFileTest, ReleasedOrFailingItLeavesNothing) {
     EXPECT_EQ(CodeOf([&] { pending->Publish("target"); }), 1117);
     pending->Abandon();
   }
-  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"target"});
   EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1}));
 }
 

@@ -113,6 +113,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);
 int OpenDescriptorCount();
+// The names in `folder`, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 
 // The message of the error an action ends with, or "" when it ends normally.
 std::string ErrorOf(const std::function<void()>& action);

@@ -55,15 +55,6 @@ class WritePacer {
   bool released_ = false;
 };
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RunThreadTest : public WindowsTest {
  protected:
   // An encrypt of 16 MiB with three passes, held after `writes` of its output's blocks.
