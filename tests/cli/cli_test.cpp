@@ -2,12 +2,14 @@
 // pseudo-terminal.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -71,6 +73,22 @@ int UnnamedFilesHeld(pid_t pid) {
     if (target.find("/#") != std::string::npos && target.ends_with(" (deleted)")) ++count;
   }
   return count;
+}
+
+// Whether `cli` came to wait in a write to its standard error, held there as the test arranged:
+// its set-up is done, and its first status text is on its way.
+bool WaitForHeldStatus(const CliProcess& cli) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const std::string file = "/proc/" + std::to_string(cli.Pid()) + "/syscall";
+  for (;;) {
+    std::ifstream in(file);
+    long number = -1;
+    std::string fd;
+    in >> number >> fd;
+    if (number == SYS_write && fd == "0x2") return true;
+    if (!cli.Running() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Whether `cli` came to hold `count` unnamed files while it ran.
@@ -352,7 +370,7 @@ TEST_F(CliTest, SignalDuringARunStopsItAndRemovesTheWorkingCopy) {
     // With standard error held, the run waits at its first status text, its working copy made.
     CliProcess cli({"encrypt", "--password-stdin", "--verbose", "plain", "sealed"},
                    {.input = "abc\n", .stderrHeld = true});
-    ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+    ASSERT_TRUE(WaitForHeldStatus(cli)) << Describe(cli.Finish());
     cli.Signal(signal);
 
     const CliResult r = cli.Finish();
@@ -680,7 +698,7 @@ TEST_F(CliTest, SignalDuringABatchStopsItsRunAndStartsNoOther) {
   std::filesystem::create_directory("out");
   CliProcess cli({"encrypt", "--password-stdin", "--verbose", "-t", "out", "a", "b"},
                  {.input = "abc\n", .stderrHeld = true});
-  ASSERT_TRUE(WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+  ASSERT_TRUE(WaitForHeldStatus(cli)) << Describe(cli.Finish());
   cli.Signal(SIGINT);
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.signal, SIGINT) << Describe(r);
