@@ -40,6 +40,8 @@ const char* FileOpName(FileOp op) {
       return "rename";
     case FileOp::Lock:
       return "lock";
+    case FileOp::Mode:
+      return "mode";
   }
   return "?";
 }

@@ -24,6 +24,7 @@ enum class FileOp {
   Link,    // giving an unnamed file a name
   Rename,  // moving a whole result over its target
   Lock,
+  Mode,  // setting permission bits
 };
 
 const char* FileOpName(FileOp op);

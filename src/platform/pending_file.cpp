@@ -81,14 +81,14 @@ void PendingFile::Publish(const std::string& name) {
   }
   const int fd = file_.Fd();
   // Only a file's bits are taken over: a link put in its place meanwhile has bits of no meaning.
-  if (replaces && S_ISREG(existing.st_mode)) {
-    // Whoever may read the file now may read what replaces it, and nobody else.
-    if (::fchmod(fd, existing.st_mode & 07777) != 0) ThrowIoError(errno, target);
-    // Only root may give a file away; for others it stays theirs, as any rewrite by them would.
-    if (::geteuid() == 0) (void)!::fchown(fd, existing.st_uid, existing.st_gid);
-  } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+  // Whoever may read the file now may read what replaces it, and nobody else.
+  const bool keepsFile = replaces && S_ISREG(existing.st_mode);
+  const mode_t mode = keepsFile ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
+  if (SystemCall(FileOp::Mode, target, fd, [&] { return ::fchmod(fd, mode); }) != 0) {
     ThrowIoError(errno, target);
   }
+  // Only root may give a file away; for others it stays theirs, as any rewrite by them would.
+  if (keepsFile && ::geteuid() == 0) (void)!::fchown(fd, existing.st_uid, existing.st_gid);
   file_.Sync();
 
   std::string temporary;

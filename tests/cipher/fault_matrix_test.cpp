@@ -50,7 +50,7 @@ const Scenario kScenarios[] = {
 const FileOp kOps[] = {FileOp::Open,   FileOp::Create, FileOp::CreateUnnamed, FileOp::Read,
                        FileOp::Write,  FileOp::Size,   FileOp::Position,      FileOp::Sync,
                        FileOp::Close,  FileOp::Copy,   FileOp::Delete,        FileOp::Link,
-                       FileOp::Rename, FileOp::Lock};
+                       FileOp::Rename, FileOp::Lock,   FileOp::Mode};
 
 // The hook of a scenario: its file system, and the one fault of the case.
 testing::SimpleFaultHook InScenario(const Scenario& scenario, testing::SimpleFaultHook fault) {
