@@ -28,12 +28,10 @@ void CipherRuns::Stop() {
   observer_.Phase(RunPhase::CipherEnded);
 }
 
-// The checks run before anything changes; the first that fails names its box's text. The result
-// holds the password's Windows-1252 codes otherwise.
-std::optional<std::string> CipherRuns::CheckRequest(const CipherRequest& request) {
-  if (request.input.empty() || request.output.empty()) return text::NoFiles;
-  if (request.password != request.passwordAgain) return text::PasswordsDiffer;
-  const auto checked = CheckPassword(request.password);
+std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
+                                           std::string* codes) {
+  if (password != again) return text::PasswordsDiffer;
+  auto checked = CheckPassword(password);
   if (const auto* fault = std::get_if<PasswordFault>(&checked)) {
     // Without these, a run would stop after its set-up with a plain copy of the input left behind.
     switch (*fault) {
@@ -45,15 +43,24 @@ std::optional<std::string> CipherRuns::CheckRequest(const CipherRequest& request
         return text::PasswordTooLong;
     }
   }
+  if (codes != nullptr) *codes = std::move(std::get<std::string>(checked));
   return std::nullopt;
 }
 
+// The checks run before anything changes; the first that fails names its box's text. Otherwise
+// `codes` gets the password's Windows-1252 codes.
+std::optional<const char*> CipherRuns::CheckRequest(const CipherRequest& request,
+                                                    std::string& codes) {
+  if (request.input.empty() || request.output.empty()) return text::NoFiles;
+  return PasswordRefusal(request.password, request.passwordAgain, &codes);
+}
+
 RunOutcome CipherRuns::Run(const CipherRequest& request) {
-  if (const std::optional<std::string> refusal = CheckRequest(request)) {
+  std::string password;
+  if (const std::optional<const char*> refusal = CheckRequest(request, password)) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
-  const std::string password = std::get<std::string>(CheckPassword(request.password));
 
   // Writing into a pipe could hang the run, and into a device would report a success.
   RequireRegularIfExists(request.output);
@@ -104,16 +111,17 @@ bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::strin
   DiscardAll();
   outputPath_ = outputPath;
   File input = File::OpenForReading(inputPath);
-  const Folder here = Folder::Open("", WorkingCopyLabel());
-  working_ = PendingFile::CreateUnnamed(here, WorkingCopyLabel(), 0600);
+  const std::string label = WorkingCopyLabel();
+  const Folder here = Folder::Open("", label);
+  working_ = PendingFile::CreateUnnamed(here, label, 0600);
   if (!working_) {
     // Only a named working copy can meet the user's files: it must be neither of them.
     if (SameFile(inputPath, WorkingFileName) || SameFile(outputPath, WorkingFileName)) {
       observer_.Message(MessageType::Error, text::WorkingFileNamed);
       return false;
     }
-    working_ = CreateNamedWorkingCopy(here, WorkingCopyLabel(), state_.OnWorkingCopyBusy,
-                                      state_.StopRequested, state_.JunkBlock);
+    working_ = CreateNamedWorkingCopy(here, label, state_.OnWorkingCopyBusy, state_.StopRequested,
+                                      state_.JunkBlock);
     if (!working_) {
       if (state_.StopRequested == 0) observer_.Message(MessageType::Error, text::WorkingFileBusy);
       return false;

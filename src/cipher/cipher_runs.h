@@ -59,6 +59,11 @@ struct CipherRequest {
   Direction direction = Direction::Encrypt;
 };
 
+// The refusal of the two password boxes, in the order the runs check them, or nothing; then
+// `codes` (if given) gets the password's Windows-1252 codes.
+std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
+                                           std::string* codes = nullptr);
+
 enum class PassEnd { Complete, Stopped };
 
 // The encrypt and decrypt runs, with their passes and the wipe. A stop is asked for through
@@ -89,7 +94,7 @@ class CipherRuns {
   const PendingFile* Result() const { return result_ ? &*result_ : nullptr; }
 
  private:
-  std::optional<std::string> CheckRequest(const CipherRequest& request);
+  std::optional<const char*> CheckRequest(const CipherRequest& request, std::string& codes);
   void CreateResult();
   void ReportProgress(std::uint64_t bytes);
   // A run that ends early leaves no copy of the data behind: each is overwritten, then released.

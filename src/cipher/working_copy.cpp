@@ -36,7 +36,7 @@ void RemoveLeftoverResults(const Folder& folder, JunkBlockType& block) {
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
-    if (name.size() == UniqueHiddenName().size() && name.rfind(".kelvane-", 0) == 0) {
+    if (IsUniqueHiddenName(name)) {
       names.push_back(name);
     }
   }
@@ -69,22 +69,16 @@ std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const st
   const std::string& path = label;
   bool waiting = false;
   for (;;) {
-    Descriptor fd(SystemCall(FileOp::Create, path, -1, [&] {
-      return ::openat(folder.Fd(), name.c_str(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    }));
-    if (!fd.Valid()) {
-      // A link in its place leads nowhere the run should write: it goes, and the name is free.
-      if (errno == ELOOP && ::unlinkat(folder.Fd(), name.c_str(), 0) == 0) continue;
-      ThrowIoError(errno, path);
+    // A link in its place leads nowhere the run should write: it goes, and the name is free.
+    struct stat named {};
+    if (::fstatat(folder.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(named.st_mode) && ::unlinkat(folder.Fd(), name.c_str(), 0) == 0) {
+      continue;
     }
+    Descriptor fd = OpenRegularFile(folder.Fd(), name, path, O_RDWR | O_CREAT | O_NOFOLLOW,
+                                    FileOp::Create, 0600);
     struct stat own {};
     if (::fstat(fd.Get(), &own) != 0) ThrowIoError(errno, path);
-    if (!S_ISREG(own.st_mode)) throw NotRegularFileError(path);
-    const int status = ::fcntl(fd.Get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
-      ThrowIoError(errno, path);
-    }
 
     if (SystemCall(FileOp::Lock, path, fd.Get(),
                    [&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0) {
@@ -100,7 +94,6 @@ std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const st
       continue;
     }
     // The run that held it may have removed it meanwhile: only the file under the name counts.
-    struct stat named {};
     if (::fstatat(folder.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
       continue;

@@ -15,14 +15,10 @@
 #include "platform/system_call.h"
 
 namespace kelvane {
-namespace {
-
-// Opens without waiting (a pipe with no writer would block), then refuses whatever is not a
-// regular file before a byte is read or written.
-Descriptor OpenRegular(int folder, const std::string& name, const std::string& path, int flags,
-                       FileOp op) {
+Descriptor OpenRegularFile(int at, const std::string& name, const std::string& path, int flags,
+                           FileOp op, mode_t mode) {
   Descriptor fd(SystemCall(op, path, -1, [&] {
-    return ::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    return ::openat(at, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
   }));
   if (!fd.Valid()) {
     // Asked not to follow a link, the system says ELOOP: it is a link, so no regular file.
@@ -41,6 +37,8 @@ Descriptor OpenRegular(int folder, const std::string& name, const std::string& p
   }
   return fd;
 }
+
+namespace {
 
 std::string Parent(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -75,23 +73,24 @@ void Folder::Sync() const {
 }
 
 File File::OpenExisting(const std::string& path) {
-  return File(OpenRegular(AT_FDCWD, path, path, O_RDWR, FileOp::Open), path);
+  return File(OpenRegularFile(AT_FDCWD, path, path, O_RDWR, FileOp::Open), path);
 }
 
 File File::OpenForReading(const std::string& path) {
-  return File(OpenRegular(AT_FDCWD, path, path, O_RDONLY, FileOp::Open), path);
+  return File(OpenRegularFile(AT_FDCWD, path, path, O_RDONLY, FileOp::Open), path);
 }
 
 File File::CreateOrTruncate(const std::string& path) {
-  return File(OpenRegular(AT_FDCWD, path, path, O_RDWR | O_CREAT | O_TRUNC, FileOp::Create), path);
+  return File(OpenRegularFile(AT_FDCWD, path, path, O_RDWR | O_CREAT | O_TRUNC, FileOp::Create),
+              path);
 }
 
 File File::OpenInFolder(const Folder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
   // A path ending in "/" names a folder, which is no file to open.
-  return File(
-      OpenRegular(folder.Fd(), name.empty() ? "." : name, path, O_RDWR | O_NOFOLLOW, FileOp::Open),
-      path);
+  return File(OpenRegularFile(folder.Fd(), name.empty() ? "." : name, path, O_RDWR | O_NOFOLLOW,
+                              FileOp::Open),
+              path);
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
@@ -131,12 +130,6 @@ std::int64_t File::Position() const {
 
 void File::Rewind() {
   if (SystemCall(FileOp::Position, path_, Fd(), [&] { return ::lseek(Fd(), 0, SEEK_SET); }) < 0) {
-    ThrowIoError(errno, path_);
-  }
-}
-
-void File::Truncate(std::int64_t size) {
-  if (SystemCall(FileOp::Write, path_, Fd(), [&] { return ::ftruncate(Fd(), size); }) != 0) {
     ThrowIoError(errno, path_);
   }
 }
@@ -191,10 +184,6 @@ bool DeleteFromFolder(const Folder& folder, const std::string& name, const struc
                     [&] { return ::unlinkat(folder.Fd(), name.c_str(), 0); }) == 0;
 }
 
-bool DeleteFile(const std::string& path) {
-  return SystemCall(FileOp::Delete, path, -1, [&] { return ::unlink(path.c_str()); }) == 0;
-}
-
 void RequireRegularIfExists(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
@@ -223,8 +212,7 @@ FolderAndName ResolveWriteTarget(const std::string& path) {
                  ? link
                  : (std::filesystem::path(Parent(target)) / link).string();
   }
-  const std::filesystem::path resolved(target);
-  return {resolved.parent_path().string(), resolved.filename().string()};
+  return SplitPath(target);
 }
 
 mode_t CurrentUmask() {
@@ -237,10 +225,6 @@ mode_t CurrentUmask() {
   }
   return 022;
 }
-
-}  // namespace kelvane
-
-namespace kelvane {
 
 void RequireReplaceable(const Folder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
@@ -260,10 +244,6 @@ void RequireReplaceable(const Folder& folder, const std::string& name) {
   // writing would, and that is what the user expects of a file marked read-only.
   if (::faccessat(folder.Fd(), name.c_str(), W_OK, AT_EACCESS) != 0) ThrowIoError(errno, path);
 }
-
-}  // namespace kelvane
-
-namespace kelvane {
 
 FolderAndName SplitPath(const std::string& path) {
   const std::filesystem::path split(path);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/file_faults.h"
 
 namespace kelvane {
 
@@ -61,8 +62,6 @@ class File {
   std::int64_t Size() const;
   std::int64_t Position() const;
   void Rewind();
-  // Cuts the file to `size` bytes.
-  void Truncate(std::int64_t size);
   // The file's identity and mode, from the open descriptor.
   struct stat Status() const;
   // Pushes the file's data to the disk.
@@ -84,6 +83,12 @@ class File {
 // own, which are then freed as they were: where old data must be overwritten, write it.
 enum class CopyBy { Kernel, Writing };
 
+// Opens `name` relative to the folder descriptor `at` (AT_FDCWD: the current folder) with `flags`,
+// without waiting (a pipe with no writer would block), and refuses whatever is not a regular file
+// before a byte is read or written; with O_NOFOLLOW, a link too. `path` names it in errors.
+Descriptor OpenRegularFile(int at, const std::string& name, const std::string& path, int flags,
+                           FileOp op, mode_t mode = 0666);
+
 // Copies `from`, from its position to its end, into `to` at its position, overwriting what is
 // there; `to` is never cut short first. False when `stop` was set before the copy was done.
 bool CopyContents(File& from, File& to, CopyBy how,
@@ -93,9 +98,6 @@ bool CopyContents(File& from, File& to, CopyBy how,
 // describes; false when it does not, or the deletion fails. `label` names the file to the seam.
 bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
                       const std::string& label = {});
-
-// Deletes `path`; reports failure by its result only, as the runs expect.
-bool DeleteFile(const std::string& path);
 
 // Throws NotRegularFileError when `path` names a pipe, a device or a socket; a folder is left to
 // fail when it is opened, as "File access denied".
@@ -116,17 +118,9 @@ FolderAndName ResolveWriteTarget(const std::string& path);
 // The file-creation mask of the process, read without changing it.
 mode_t CurrentUmask();
 
-}  // namespace kelvane
-
-namespace kelvane {
-
 // Throws the IoError that writing over `name` in `folder` would meet: a folder stands there
 // (EISDIR), or the file there may not be written (EACCES). Nothing there is fine.
 void RequireReplaceable(const Folder& folder, const std::string& name);
-
-}  // namespace kelvane
-
-namespace kelvane {
 
 // The folder part of `path` ("" for the current folder) and its last name, as given.
 FolderAndName SplitPath(const std::string& path);

@@ -48,8 +48,6 @@ const char* FileOpName(FileOp op) {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-bool FaultHookSet() { return static_cast<bool>(Hook()); }
-
 int InjectedFault(FileCall& call) {
   const FaultHook& hook = Hook();
   return hook ? hook(call) : 0;

@@ -43,7 +43,6 @@ struct FileCall {
 using FaultHook = std::function<int(FileCall& call)>;
 
 void SetFaultHook(FaultHook hook);
-bool FaultHookSet();
 int InjectedFault(FileCall& call);
 
 }  // namespace kelvane

@@ -11,13 +11,24 @@
 
 namespace kelvane {
 
+namespace {
+constexpr std::string_view kHiddenPrefix = ".kelvane-";
+constexpr std::size_t kRandomLetters = 6;
+}  // namespace
+
 std::string UniqueHiddenName() {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::string name = ".kelvane-";
-  for (int i = 0; i < 6; ++i) name += kLetters[engine() % (sizeof kLetters - 1)];
+  std::string name(kHiddenPrefix);
+  for (std::size_t i = 0; i < kRandomLetters; ++i) {
+    name += kLetters[engine() % (sizeof kLetters - 1)];
+  }
   return name;
+}
+
+bool IsUniqueHiddenName(std::string_view name) {
+  return name.size() == kHiddenPrefix.size() + kRandomLetters && name.starts_with(kHiddenPrefix);
 }
 
 std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder& folder,

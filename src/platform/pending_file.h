@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 
@@ -51,5 +52,7 @@ class PendingFile {
 
 // A hidden name no other file in `folder` has: ".kelvane-" and six random characters.
 std::string UniqueHiddenName();
+// Whether `name` has the form UniqueHiddenName gives.
+bool IsUniqueHiddenName(std::string_view name);
 
 }  // namespace kelvane

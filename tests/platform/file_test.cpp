@@ -246,19 +246,6 @@ TEST(ResolveWriteTarget, FollowsLinksToWhereAWriteWouldLand) {
   }
 }
 
-TEST(DeleteFile, ReportsByItsResult) {
-  TempDir dir;
-  WriteBytes("file", {1});
-  EXPECT_TRUE(DeleteFile("file"));
-  EXPECT_FALSE(std::filesystem::exists("file"));
-  EXPECT_FALSE(DeleteFile("file"));
-
-  WriteBytes("kept", {1});
-  testing::ScopedFaults faults(testing::FailNth(FileOp::Delete, 1, EPERM));
-  EXPECT_FALSE(DeleteFile("kept"));
-  EXPECT_TRUE(std::filesystem::exists("kept"));
-}
-
 TEST(SameFile, IdentifiesTheFileBehindItsNames) {
   TempDir dir;
   WriteBytes("a", {1});
