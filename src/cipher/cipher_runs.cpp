@@ -19,7 +19,7 @@ namespace kelvane {
 std::string WorkingCopyLabel() {
   std::error_code unknown;
   const std::filesystem::path here = std::filesystem::current_path(unknown);
-  return "working copy in " + (unknown ? std::string(".") : here.string());
+  return std::string(WorkingCopyLabelPrefix) + (unknown ? std::string(".") : here.string());
 }
 
 void CipherRuns::Stop() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cipher/run_state.h"
 #include "platform/file.h"
@@ -16,7 +17,8 @@ namespace kelvane {
 // byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
 inline const std::string WorkingFileName = "encrypt.\xC3\xABnc";
 
-// How errors name the working copy of a run in the current directory.
+// How errors name the working copy of a run in the current directory: this, then the folder.
+inline constexpr std::string_view WorkingCopyLabelPrefix = "working copy in ";
 std::string WorkingCopyLabel();
 
 // Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so

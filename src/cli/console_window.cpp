@@ -20,9 +20,9 @@ constexpr std::string_view kProgram = "kelvane-cli: ";
 
 std::string ShownName(const std::string& path) {
   // The run names its working copy by a label that holds the folder; only the folder is quoted.
-  static const std::string kWorkingCopy = "working copy in ";
-  if (path.starts_with(kWorkingCopy) && path == WorkingCopyLabel()) {
-    return kWorkingCopy + QuoteName(std::string_view(path).substr(kWorkingCopy.size()));
+  if (path.starts_with(WorkingCopyLabelPrefix) && path == WorkingCopyLabel()) {
+    return std::string(WorkingCopyLabelPrefix) +
+           QuoteName(std::string_view(path).substr(WorkingCopyLabelPrefix.size()));
   }
   return QuoteName(path);
 }
