@@ -33,8 +33,7 @@ ProgressLine::ProgressLine(std::ostream& terminal, Clock clock)
 void ProgressLine::Report(std::string_view label, std::uint64_t done, std::uint64_t total) {
   if (total == 0) return;
   if (!shown_ && clock_() - start_ < std::chrono::seconds(1)) return;
-  const int percent =
-      done >= total ? 100 : static_cast<int>(static_cast<long double>(done) * 100 / total);
+  const int percent = ShareDone(done, total, 100);
   // Redrawn only when the number changes: a terminal is slow next to the runs.
   if (shown_ && percent == percent_) return;
   percent_ = percent;

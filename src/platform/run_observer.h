@@ -34,6 +34,10 @@ struct ControlState {
 // What a phase does to the controls, in the order the window does it.
 std::vector<ControlState> PhaseControls(RunPhase phase);
 
+// How much of `whole` the `done` of `total` bytes is, rounded down; all of it once done reaches
+// total. Free of overflow for any sizes.
+int ShareDone(std::uint64_t done, std::uint64_t total, int whole);
+
 // How a run ended, when no error ended it: errors travel as exceptions.
 enum class RunOutcome {
   Completed,

@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include <QCloseEvent>
-#include <atomic>
 
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
@@ -51,8 +50,7 @@ class TForm1::RunBridge : public RunObserver {
   }
   void Progress(std::uint64_t done, std::uint64_t total) override {
     if (total == 0) return;
-    const int permille =
-        done >= total ? 1000 : static_cast<int>(static_cast<long double>(done) * 1000 / total);
+    const int permille = kelvane::ShareDone(done, total, 1000);
     // The runs report often; the bar needs to hear only of a visible change.
     if (permille == permille_) return;
     permille_ = permille;
@@ -73,24 +71,18 @@ class TForm1::RunBridge : public RunObserver {
   int permille_ = -1;
 };
 
-namespace {
-
 // What Stop does while no run is going: on the window's thread, straight to the window.
-class DirectObserver : public RunObserver {
+class TForm1::DirectObserver : public RunObserver {
  public:
-  DirectObserver(std::function<void(const QString&)> status, std::function<void(RunPhase)> phase)
-      : status_(std::move(status)), phase_(std::move(phase)) {}
-  void StatusText(std::string_view text) override { status_(FromUtf8(text)); }
-  void Phase(RunPhase phase) override { phase_(phase); }
+  explicit DirectObserver(TForm1* form) : form_(form) {}
+  void StatusText(std::string_view text) override { form_->ShowStatus(FromUtf8(text)); }
+  void Phase(RunPhase phase) override { form_->ShowPhase(phase); }
   void Progress(std::uint64_t, std::uint64_t) override {}
   void Message(MessageType, std::string_view) override {}
 
  private:
-  std::function<void(const QString&)> status_;
-  std::function<void(RunPhase)> phase_;
+  TForm1* form_;
 };
-
-}  // namespace
 
 TForm1::TForm1() : TForm("Form1") {
   SetCaption("Kelvane");
@@ -346,8 +338,7 @@ void TForm1::Button7Click(QObject*) {
     if (runKind_ == RunKind::Cipher) state_.StopRequested = 1;
     return;
   }
-  DirectObserver observer([this](const QString& text) { ShowStatus(text); },
-                          [this](RunPhase phase) { ShowPhase(phase); });
+  DirectObserver observer(this);
   kelvane::CipherRuns(observer, state_).Stop();
 }
 

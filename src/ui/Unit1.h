@@ -98,6 +98,7 @@ class TForm1 : public vcl::TForm {
 
  private:
   class RunBridge;
+  class DirectObserver;
   enum class RunKind { Cipher, Burn };
 
   void CreateComponents();
