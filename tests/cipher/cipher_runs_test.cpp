@@ -468,8 +468,7 @@ namespace {
 // Where unnamed files are refused, a user's file may bear the named working copy's name: the
 // set-up must not wipe it, and a pass must not empty what it reads.
 TEST_F(RunsTest, TheNamedWorkingFileIsNeverTheInputOrTheOutput) {
-  testing::ScopedFaults refuse(
-      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  testing::ScopedFaults refuse(testing::RefuseUnnamedFiles);
   const Bytes kept = testing::PatternBytes(3000);
   WriteBytes("plain", kept);
   for (const auto& [input, output] : {std::pair{WorkingFileName, std::string("out")},
@@ -614,8 +613,7 @@ TEST_F(RunsTest, AResultLandsInTheFolderChosenWhenTheRunStarted) {
 // Where the file system refuses unnamed files, the working copy is the named, locked
 // encrypt.ënc and each result a hidden, uniquely named file, gone when the run ends.
 TEST_F(RunsTest, WithoutUnnamedFilesNamedStandInsDoTheWork) {
-  testing::ScopedFaults refuse(
-      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  testing::ScopedFaults refuse(testing::RefuseUnnamedFiles);
   const Bytes plain = testing::PatternBytes(30000);
   WriteBytes("in", plain);
   Fill("in", "sealed", "abcdefgh");
@@ -630,8 +628,7 @@ TEST_F(RunsTest, WithoutUnnamedFilesNamedStandInsDoTheWork) {
 // A named working copy left by a run that was killed holds a user's data: it is overwritten
 // before it goes. One held by a running run is waited for (the console) or refused (the window).
 TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused) {
-  testing::ScopedFaults refuse(
-      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  testing::ScopedFaults refuse(testing::RefuseUnnamedFiles);
   const Bytes plain = testing::PatternBytes(1000);
   WriteBytes("in", plain);
   const Bytes stale = testing::PatternBytes(600, 7);
@@ -715,8 +712,7 @@ namespace {
 // copy with other names is a user's file: only its name goes, unwiped. One that cannot be removed
 // ends the run with a message instead of being tried for ever.
 TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
-  testing::ScopedFaults refuse(
-      [](FileOp op, const std::string&) { return testing::RefuseUnnamed(op); });
+  testing::ScopedFaults refuse(testing::RefuseUnnamedFiles);
   const Bytes plain = testing::PatternBytes(1000);
   WriteBytes("in", plain);
   const Bytes partial = testing::PatternBytes(3000, 5);

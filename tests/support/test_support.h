@@ -73,6 +73,8 @@ SimpleFaultHook FailNth(FileOp op, int nth, int error, std::string suffix = "");
 
 // Where the file system refuses unnamed files: every unnamed create fails as it would there.
 inline int RefuseUnnamed(FileOp op) { return op == FileOp::CreateUnnamed ? EOPNOTSUPP : 0; }
+// The whole hook of such a file system.
+inline int RefuseUnnamedFiles(FileOp op, const std::string&) { return RefuseUnnamed(op); }
 
 // Follows one file through the fault seam, by the name its calls carry: which file it is (an
 // unnamed file has no name to look it up by), the most bytes it ever held, whether its last write
