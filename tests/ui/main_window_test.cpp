@@ -175,13 +175,7 @@ TEST_F(WindowsTest, BrowseButtonsFillTheirBoxAndMoveTheCurrentDirectory) {
 
 TEST_F(WindowsTest, AFileDroppedOnAPathBoxGivesItsPath) {
   Click(Form1->Button1);
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/tmp/some file.txt")});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form1->Edit1, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form1->Edit1, &drop);
+  EXPECT_TRUE(DropFile(Form1->Edit1, "/tmp/some file.txt"));
   EXPECT_EQ(Form1->Edit1->Text(), "/tmp/some file.txt");
 }
 

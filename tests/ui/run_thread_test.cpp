@@ -1,10 +1,8 @@
 // Runs work on a thread of their own: the window keeps answering, shows progress, stops a run
 // on Stop or on closing, and shows a run's boxes on its own thread in the run's order.
 
-#include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <condition_variable>
 #include <mutex>
 
@@ -118,13 +116,7 @@ TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnSto
   EXPECT_TRUE(Form1->Button6->isVisible());
   Type(Form1->Edit1, "x");
   EXPECT_EQ(Form1->Edit1->Text().toStdString(), dir / "plain.bin");
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/tmp/other")});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form1->Edit2, &enter);
-  EXPECT_FALSE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form1->Edit2, &drop);
+  EXPECT_FALSE(DropFile(Form1->Edit2, "/tmp/other"));
   EXPECT_EQ(Form1->Edit2->Text().toStdString(), dir / "sealed.bin");
   Form1->Help1->trigger();
   EXPECT_TRUE(Form2->isVisible());

@@ -1,9 +1,11 @@
 #include "ui_fixture.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/startup.h"
@@ -54,6 +56,16 @@ void WindowsTest::Click(QWidget* button) {
 
 bool WindowsTest::RunEnds() {
   return QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000);
+}
+
+bool WindowsTest::DropFile(QWidget* box, const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &drop);
+  return enter.isAccepted();
 }
 
 void WindowsTest::Type(QWidget* box, const QString& text) {

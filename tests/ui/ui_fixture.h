@@ -36,6 +36,9 @@ class WindowsTest : public ::testing::Test {
   // minute.
   bool RunEnds();
   void Type(QWidget* box, const QString& text);
+  // Drags the file at `path` from the file manager onto `box` and drops it there; whether the box
+  // took the drag.
+  bool DropFile(QWidget* box, const QString& path);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
   void AnswerFileDialog(std::optional<QString> answer) { fileAnswers.push_back(std::move(answer)); }
   // Picks a view, browses for both files (in the test's folder) and types the password twice.
