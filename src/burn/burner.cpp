@@ -11,19 +11,25 @@
 
 namespace kelvane {
 
-RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& state) {
+std::optional<const char*> RoundsRefusal(const std::string& rounds) {
+  // Burning nothing and then deleting the file would destroy it unburned.
+  if (StrToInt(rounds) < 0) return text::NegativeRounds;
+  return std::nullopt;
+}
+
+RunOutcome BurnRuns::Run(const BurnRequest& request) {
+  RunObserver& observer = observer_;
   RandomSource.SeedFromClock();
   if (request.path.empty()) {
     observer.Message(MessageType::Error, text::NoFileToBurn);
     return RunOutcome::Refused;
   }
   observer.StatusText(text::Burning);
-  const std::int32_t count = StrToInt(request.rounds);
-  // Burning nothing and then deleting the file would destroy it unburned.
-  if (count < 0) {
-    observer.Message(MessageType::Error, text::NegativeRounds);
+  if (const std::optional<const char*> refusal = RoundsRefusal(request.rounds)) {
+    observer.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
+  const std::int32_t count = StrToInt(request.rounds);
 
   // Opened once, with its folder, and never again by name: a folder renamed or replaced by a
   // link while the rounds run cannot lead them, or the deletion, to another file. Through a link,
@@ -32,10 +38,10 @@ RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& 
   const FolderAndName place = SplitPath(path);
   const Folder folder = Folder::Open(place.folder, path);
   File burnFile = File::OpenInFolder(folder, place.name);
-  const struct stat identity = burnFile.Status();
+  const FileStatus burned = burnFile.Status();
 
   std::uint64_t done = 0;
-  const std::uint64_t total = (static_cast<std::uint64_t>(identity.st_size) + 254) / 255 * 255 *
+  const std::uint64_t total = OverwrittenSize(static_cast<std::uint64_t>(burned.size)) *
                               (static_cast<std::uint64_t>(count) + 1);
   const auto written = [&](std::uint64_t bytes) { observer.Progress(done += bytes, total); };
 
@@ -43,14 +49,14 @@ RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& 
   for (std::int64_t round = 0; round <= count; ++round) {
     observer.Phase(RunPhase::Burning);
     burnFile.Rewind();
-    FillJunkBlock(state.JunkBlock, RandomSource);  // continues the sequence: no round repeats
-    OverwriteWithBlock(burnFile, state.JunkBlock, written);
+    FillJunkBlock(JunkBlock, RandomSource);  // continues the sequence: no round repeats
+    OverwriteWithBlock(burnFile, JunkBlock, written);
     burnFile.Sync();  // else the rounds may never reach the disk before the file is deleted
   }
   burnFile.Close();
 
   // Deleted only while its name still means the file the rounds overwrote.
-  const bool deleted = DeleteFromFolder(folder, place.name, identity);
+  const bool deleted = DeleteFromFolder(folder, place.name, burned.id);
   if (deleted) {
     observer.Message(MessageType::Information, text::Burned);
   } else {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "cipher/run_state.h"
+#include "cipher/junk_block.h"
 #include "platform/run_observer.h"
 
 namespace kelvane {
@@ -21,8 +22,21 @@ struct BurnRequest {
   std::string rounds;
 };
 
+// The refusal of a round count, or nothing; a count that is no number throws ConvertError.
+std::optional<const char*> RoundsRefusal(const std::string& rounds);
+
 // The burn run: overwrites the file with fresh random blocks, one round more than the count says,
 // then deletes it. It cannot be stopped.
-RunOutcome BurnRun(const BurnRequest& request, RunObserver& observer, RunState& state);
+class BurnRuns {
+ public:
+  explicit BurnRuns(RunObserver& observer) : observer_(observer) {}
+
+  RunOutcome Run(const BurnRequest& request);
+
+ private:
+  RunObserver& observer_;
+  // Filled afresh for every round.
+  JunkBlockType JunkBlock{};
+};
 
 }  // namespace kelvane

@@ -22,12 +22,6 @@ std::string WorkingCopyLabel() {
   return std::string(WorkingCopyLabelPrefix) + (unknown ? std::string(".") : here.string());
 }
 
-void CipherRuns::Stop() {
-  state_.StopRequested = 1;
-  observer_.StatusText("");
-  observer_.Phase(RunPhase::CipherEnded);
-}
-
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
                                            std::string* codes) {
   if (password != again) return text::PasswordsDiffer;
@@ -61,14 +55,17 @@ RunOutcome CipherRuns::Run(const CipherRequest& request) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
+  // A stop restores the window the same way wherever it cut the run short.
+  const auto stopped = [this] {
+    observer_.StatusText("");
+    observer_.Phase(RunPhase::CipherEnded);
+    return RunOutcome::Stopped;
+  };
 
   // Writing into a pipe could hang the run, and into a device would report a success.
   RequireRegularIfExists(request.output);
-  state_.InputPath = request.input;
-  state_.WorkingFileName = WorkingFileName;
-  if (!SetUpWorkingCopy(request.input, request.output)) {
-    return state_.StopRequested != 0 ? RunOutcome::Stopped : RunOutcome::Refused;
-  }
+  std::optional<PendingFile> working = SetUpWorkingCopy(request);
+  if (!working) return state_.StopRequested != 0 ? stopped() : RunOutcome::Refused;
 
   const bool encrypt = request.direction == Direction::Encrypt;
   observer_.StatusText(encrypt ? text::Encrypting : text::Decrypting);
@@ -76,29 +73,22 @@ RunOutcome CipherRuns::Run(const CipherRequest& request) {
 
   std::vector<std::int32_t> seeds = PasswordSeeds(password);
   if (!encrypt) std::reverse(seeds.begin(), seeds.end());
-  try {
-    const auto size = static_cast<std::uint64_t>(working_->Contents().Size());
-    progressDone_ = 0;
-    progressTotal_ = size * seeds.size() + (size + 254) / 255 * 255 * 3;
-    for (const std::int32_t seed : seeds) {
-      if (CipherPass(seed) == PassEnd::Stopped) {
-        DiscardAll();  // the result is cut short: there is no success to report
-        observer_.StatusText("");
-        observer_.Phase(RunPhase::CipherEnded);
-        return RunOutcome::Stopped;
-      }
+  const auto size = static_cast<std::uint64_t>(working->Contents().Size());
+  progressDone_ = 0;
+  progressTotal_ = size * seeds.size() + OverwrittenSize(size) * WipeRounds;
+  // Declared after the working copy, so that a failure discards the result first.
+  std::string resultName;
+  std::optional<PendingFile> result = CreateResult(request.output, resultName);
+  for (const std::int32_t seed : seeds) {
+    if (CipherPass(seed, working->Contents(), result->Contents()) == PassEnd::Stopped) {
+      // The result is cut short: there is no success to report, and no copy is left.
+      result.reset();
+      working.reset();
+      return stopped();
     }
-    PublishResult();
-  } catch (...) {
-    DiscardAll();
-    throw;
   }
-  try {
-    FinishRun(request.direction);
-  } catch (...) {
-    DiscardAll();  // the output is whole by now
-    throw;
-  }
+  result->Publish(resultName);
+  FinishRun(*working, request.direction);
   return RunOutcome::Completed;
 }
 
@@ -107,76 +97,73 @@ void CipherRuns::ReportProgress(std::uint64_t bytes) {
   observer_.Progress(progressDone_, progressTotal_);
 }
 
-bool CipherRuns::SetUpWorkingCopy(const std::string& inputPath, const std::string& outputPath) {
-  DiscardAll();
-  outputPath_ = outputPath;
-  File input = File::OpenForReading(inputPath);
+std::optional<PendingFile> CipherRuns::SetUpWorkingCopy(const CipherRequest& request) {
+  File input = File::OpenForReading(request.input);
   const std::string label = WorkingCopyLabel();
   const Folder here = Folder::Open("", label);
-  working_ = PendingFile::CreateUnnamed(here, label, 0600);
-  if (!working_) {
-    // Only a named working copy can meet the user's files: it must be neither of them.
-    if (SameFile(inputPath, WorkingFileName) || SameFile(outputPath, WorkingFileName)) {
-      observer_.Message(MessageType::Error, text::WorkingFileNamed);
-      return false;
-    }
-    working_ = CreateNamedWorkingCopy(here, label, state_.OnWorkingCopyBusy, state_.StopRequested,
-                                      state_.JunkBlock);
-    if (!working_) {
-      if (state_.StopRequested == 0) observer_.Message(MessageType::Error, text::WorkingFileBusy);
-      return false;
-    }
+  std::optional<PendingFile> working = PendingFile::CreateUnnamed(here, label, 0600);
+  if (!working) {
+    working = NamedWorkingCopy(here, label, request);
+    if (!working) return std::nullopt;
   }
-  try {
-    // The input's own blocks hold its data anyway: sharing them costs nothing.
-    const bool copied =
-        CopyContents(input, working_->Contents(), CopyBy::Kernel, &state_.StopRequested);
-    input.Close();
-    if (!copied) {
-      DiscardAll();
-      return false;
-    }
-  } catch (...) {
-    DiscardAll();
-    throw;
-  }
+  working->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
+  // The input's own blocks hold its data anyway: sharing them costs nothing.
+  const bool copied =
+      CopyContents(input, working->Contents(), CopyBy::Kernel, &state_.StopRequested);
+  input.Close();
+  if (!copied) return std::nullopt;
   // An output name that only now resolves to the named working copy (a link to it): a pass would
   // empty the file it reads.
-  if (working_->Name() && SameFile(outputPath, WorkingFileName)) {
-    DiscardAll();
+  if (working->Name() && SameFile(request.output, WorkingFileName)) {
+    working.reset();
     observer_.Message(MessageType::Error, text::WorkingFileNamed);
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return working;
+}
+
+std::optional<PendingFile> CipherRuns::NamedWorkingCopy(const Folder& here,
+                                                        const std::string& label,
+                                                        const CipherRequest& request) {
+  // Only a named working copy can meet the user's files: it must be neither of them.
+  if (SameFile(request.input, WorkingFileName) || SameFile(request.output, WorkingFileName)) {
+    observer_.Message(MessageType::Error, text::WorkingFileNamed);
+    return std::nullopt;
+  }
+  std::optional<PendingFile> copy = CreateNamedWorkingCopy(
+      here, label, request.waitForBusyCopy, observer_, state_.StopRequested, JunkBlock);
+  if (!copy && state_.StopRequested == 0) {
+    observer_.Message(MessageType::Error, text::WorkingFileBusy);
+  }
+  return copy;
 }
 
 // The result is written beside the output, in the folder the output named when the run started,
 // and takes the output's name only once whole.
-void CipherRuns::CreateResult() {
-  const FolderAndName target = ResolveWriteTarget(outputPath_);
-  const Folder folder = Folder::Open(target.folder, outputPath_);
+PendingFile CipherRuns::CreateResult(const std::string& outputPath, std::string& name) {
+  const FolderAndName target = ResolveWriteTarget(outputPath);
+  const Folder folder = Folder::Open(target.folder, outputPath);
   RequireReplaceable(folder, target.name);
-  result_ = PendingFile::CreateUnnamed(folder, outputPath_, 0600);
-  if (!result_) {
-    RemoveLeftoverResults(folder, state_.JunkBlock);
-    result_ = PendingFile::CreateUniquelyNamed(folder, outputPath_, 0600);
+  std::optional<PendingFile> result = PendingFile::CreateUnnamed(folder, outputPath, 0600);
+  if (!result) {
+    RemoveLeftoverResults(folder, JunkBlock);
+    result = PendingFile::CreateUniquelyNamed(folder, outputPath, 0600);
   }
-  resultName_ = target.name;
+  result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
+  name = target.name;
+  return std::move(*result);
 }
 
-PassEnd CipherRuns::CipherPass(std::int32_t seed) {
-  if (!result_) CreateResult();
-  File& working = working_->Contents();
-  File& output = result_->Contents();
+CipherRuns::PassEnd CipherRuns::CipherPass(std::int32_t seed, File& working, File& output) {
   working.Rewind();
   output.Rewind();
   RandomSource.SetSeed(seed);
   PassEnd end = PassEnd::Complete;
   std::uint64_t unreported = 0;
   for (;;) {
-    const std::size_t read = working.Read(state_.PassBuffer.data(), state_.PassBuffer.size());
-    XorKeystream(RandomSource, state_.PassBuffer.data(), read);
-    output.Write(state_.PassBuffer.data(), read);
+    const std::size_t read = working.Read(PassBuffer.data(), PassBuffer.size());
+    XorKeystream(RandomSource, PassBuffer.data(), read);
+    output.Write(PassBuffer.data(), read);
     if (read == 0) break;
     // Told every MiB: often enough to look smooth, rarely enough to cost nothing.
     if ((unreported += read) >= (1u << 20)) ReportProgress(std::exchange(unreported, 0));
@@ -194,45 +181,19 @@ PassEnd CipherRuns::CipherPass(std::int32_t seed) {
   return end;
 }
 
-void CipherRuns::PublishResult() {
-  result_->Publish(resultName_);
-  result_.reset();
-}
-
-void CipherRuns::FinishRun(Direction direction) {
-  constexpr int kWipeRounds = 3;
-  for (int round = 1; round <= kWipeRounds; ++round) {
+void CipherRuns::FinishRun(PendingFile& working, Direction direction) {
+  for (int round = 1; round <= WipeRounds; ++round) {
     observer_.StatusText(text::CleaningUp);
     // The last round is synced, else it may never reach the disk.
-    WipeRound(working_->Contents(), state_.JunkBlock, round == kWipeRounds,
+    WipeRound(working.Contents(), JunkBlock, round == WipeRounds,
               [this](std::uint64_t bytes) { ReportProgress(bytes); });
   }
-  const bool released = working_->Release();
-  working_.reset();
-  if (!released) observer_.Message(MessageType::Error, text::WorkingFileNotDeleted);
+  if (!working.Release()) observer_.Message(MessageType::Error, text::WorkingFileNotDeleted);
   // Only the Decrypt view shows the Decrypt button, and a decrypt run is started only there.
   observer_.Message(MessageType::Information,
                     direction == Direction::Decrypt ? text::Decrypted : text::Encrypted);
   observer_.StatusText(text::Done);
   observer_.Phase(RunPhase::CipherEnded);
-}
-
-void CipherRuns::DiscardAll() noexcept {
-  Discard(result_);
-  Discard(working_);
-}
-
-// Overwritten and synced, then released: a copy of the user's data is never just let go.
-void CipherRuns::Discard(std::optional<PendingFile>& file) noexcept {
-  if (!file) return;
-  try {
-    // A result whose publishing failed after it took its name is closed: it is the output now.
-    if (file->Contents().IsOpen()) WipeRound(file->Contents(), state_.JunkBlock, true);
-  } catch (...) {
-    // The failure that ended the run is the one to report; releasing still matters.
-  }
-  file->Abandon();
-  file.reset();
 }
 
 }  // namespace kelvane

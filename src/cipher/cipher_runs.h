@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cipher/junk_block.h"
 #include "cipher/run_state.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
@@ -24,6 +26,8 @@ std::string WorkingCopyLabel();
 // Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so
 // no stored file depends on its value.
 inline constexpr std::int32_t WipeSeed = 0x4B454C56;
+// Rounds of the wipe pattern over the working copy at a run's end.
+inline constexpr int WipeRounds = 3;
 
 namespace text {
 inline constexpr const char* NoFiles = "Error: Please enter an input and an output file";
@@ -40,6 +44,7 @@ inline constexpr const char* WorkingFileNamed =
 inline constexpr const char* WorkingFileBusy =
     "Error: Another run in this folder is using the temporary storage file encrypt.\xC3\xABnc; "
     "try again when it has finished";
+inline constexpr const char* WaitingForWorkingCopy = "Waiting for another run in this folder...";
 inline constexpr const char* Encrypting = "Encrypting file...";
 inline constexpr const char* Decrypting = "Decrypting file...";
 inline constexpr const char* CleaningUp = "Cleaning up Files...";
@@ -59,14 +64,15 @@ struct CipherRequest {
   std::string password;       // UTF-8, as typed
   std::string passwordAgain;  // the same, typed again
   Direction direction = Direction::Encrypt;
+  // Where the working copy must be a named file and another run holds it: wait for it (the
+  // run says so in its status line), or refuse.
+  bool waitForBusyCopy = false;
 };
 
 // The refusal of the two password boxes, in the order the runs check them, or nothing; then
 // `codes` (if given) gets the password's Windows-1252 codes.
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
                                            std::string* codes = nullptr);
-
-enum class PassEnd { Complete, Stopped };
 
 // The encrypt and decrypt runs, with their passes and the wipe. A stop is asked for through
 // RunState::StopRequested, from any thread. Whoever starts a run clears it first, before the run
@@ -77,38 +83,31 @@ class CipherRuns {
   CipherRuns(RunObserver& observer, RunState& state) : observer_(observer), state_(state) {}
 
   RunOutcome Run(const CipherRequest& request);
-  // The Stop button while no run is going.
-  void Stop();
-
-  // The set-up: a fresh working copy holding the bytes of `inputPath`, for a run whose result
-  // goes to `outputPath`. False when the run is refused (its box shown) before anything changed.
-  bool SetUpWorkingCopy(const std::string& inputPath, const std::string& outputPath);
-  // XORs the working copy with the keystream of `seed` into the run's result, then copies the
-  // result back over the working copy. Ends early, with the blocks done so far, on a stop request.
-  PassEnd CipherPass(std::int32_t seed);
-  // Gives the whole result the output's name.
-  void PublishResult();
-  // Wipes and releases the working copy, reports and restores the buttons.
-  void FinishRun(Direction direction);
-
-  // The working copy and the result while a run has them.
-  const PendingFile* WorkingCopy() const { return working_ ? &*working_ : nullptr; }
-  const PendingFile* Result() const { return result_ ? &*result_ : nullptr; }
 
  private:
+  enum class PassEnd { Complete, Stopped };
+
   std::optional<const char*> CheckRequest(const CipherRequest& request, std::string& codes);
-  void CreateResult();
+  // The set-up: a fresh working copy holding the bytes of the input, for a run whose result goes
+  // to the output. Nothing when the run is refused (its box shown) or stopped before it began.
+  std::optional<PendingFile> SetUpWorkingCopy(const CipherRequest& request);
+  std::optional<PendingFile> NamedWorkingCopy(const Folder& here, const std::string& label,
+                                              const CipherRequest& request);
+  // A new file beside the output for the run's result, and the name it is to take.
+  PendingFile CreateResult(const std::string& outputPath, std::string& name);
+  // XORs the working copy with the keystream of `seed` into the result, then copies the result
+  // back over the working copy. Ends early, with the blocks done so far, on a stop request.
+  PassEnd CipherPass(std::int32_t seed, File& working, File& result);
+  // Wipes and releases the working copy, reports and restores the buttons.
+  void FinishRun(PendingFile& working, Direction direction);
   void ReportProgress(std::uint64_t bytes);
-  // A run that ends early leaves no copy of the data behind: each is overwritten, then released.
-  void DiscardAll() noexcept;
-  void Discard(std::optional<PendingFile>& file) noexcept;
 
   RunObserver& observer_;
   RunState& state_;
-  std::optional<PendingFile> working_;
-  std::optional<PendingFile> result_;
-  std::string outputPath_;
-  std::string resultName_;
+  // Shared by the wipe of the working copy and the discards.
+  JunkBlockType JunkBlock{};
+  // The one block buffer of the passes.
+  std::array<std::uint8_t, 2048> PassBuffer{};
   // The run's progress over all its passes and wipe rounds.
   std::uint64_t progressDone_ = 0;
   std::uint64_t progressTotal_ = 0;

@@ -26,9 +26,8 @@ void OverwriteWithBlock(File& file, const JunkBlockType& block,
   // Always a whole number of blocks, so the pattern stays aligned to the file's start.
   for (std::int64_t position = file.Position(), size = file.Size(); position < size;
        position = file.Position(), size = file.Size()) {
-    const std::int64_t blocksLeft = (size - position + 254) / 255;
-    const std::size_t bytes = static_cast<std::size_t>(
-        std::min<std::int64_t>(blocksLeft * 255, static_cast<std::int64_t>(kRunSize)));
+    const std::uint64_t left = OverwrittenSize(static_cast<std::uint64_t>(size - position));
+    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left, kRunSize));
     file.Write(run.data(), bytes);
     if (written) written(bytes);
   }

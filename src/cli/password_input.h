@@ -1,39 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/descriptor.h"
-
 namespace kelvane::cli {
 
-// One line of the descriptor without its line end ("\n" or "\r\n"), or all that comes before the
-// end of the input. Throws std::system_error when reading fails.
-std::string ReadLine(int fd);
+// Far more than any password the runs take; a longer line is refused as too long all the same,
+// without holding all of it.
+inline constexpr std::size_t MaxPasswordLine = 1024;
 
 // Why the window would refuse this password (in UTF-8), or nothing if it takes it. The window
 // cuts a password at nine characters as it is typed, so a longer one from the console is refused
 // rather than cut, which would encrypt with a password the user never chose.
 std::optional<std::string> PasswordProblem(std::string_view password);
-
-// The controlling terminal, for asking the password with echo off.
-class Terminal {
- public:
-  // Nothing when the process has no controlling terminal.
-  static std::optional<Terminal> Open();
-
-  Terminal(Terminal&& other) noexcept = default;
-  Terminal& operator=(Terminal&&) = delete;
-
-  // Shows the prompt and reads one line without echo. The terminal is set back as it was before
-  // this returns and before a signal (Ctrl-C) ends the program; after a stop (Ctrl-Z) it asks
-  // again. Throws std::system_error when reading fails.
-  std::string AskHidden(std::string_view prompt);
-
- private:
-  explicit Terminal(Descriptor fd) : fd_(std::move(fd)) {}
-  Descriptor fd_;
-};
 
 }  // namespace kelvane::cli

@@ -1,16 +1,13 @@
 #include "cli/random_data_hint.h"
 
-#include <fcntl.h>
 #include <magic.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "platform/descriptor.h"
+#include "platform/file.h"
 
 namespace kelvane::cli {
 namespace {
@@ -41,18 +38,18 @@ magic_t Magic() {
 
 // Up to kSample bytes from the start of the regular file, or nothing.
 std::vector<std::uint8_t> Sample(const std::string& path) {
-  // Non-blocking, so a FIFO put in the result's place cannot hang the program; it is not read.
-  const Descriptor fd(
-      RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  struct stat st {};
-  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   std::vector<std::uint8_t> bytes(kSample);
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = RetryOnInterrupt(
-        [&] { return ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled); });
-    if (n <= 0) break;
-    filled += static_cast<std::size_t>(n);
+  try {
+    // A FIFO put in the result's place is refused unread, so it cannot hang the program.
+    File file = File::OpenForReading(path);
+    while (filled < bytes.size()) {
+      const std::size_t n = file.Read(bytes.data() + filled, bytes.size() - filled);
+      if (n == 0) break;
+      filled += n;
+    }
+  } catch (const std::exception&) {
+    return {};
   }
   bytes.resize(filled);
   return bytes;

@@ -15,6 +15,18 @@
 #include "platform/system_call.h"
 
 namespace kelvane {
+namespace {
+
+// A pipe, a device or a socket is refused before a byte is read or written; a folder only where
+// `folderAllowed` is false.
+void RequireRegular(const struct stat& st, const std::string& path, bool folderAllowed) {
+  if (!S_ISREG(st.st_mode) && !(folderAllowed && S_ISDIR(st.st_mode))) {
+    throw NotRegularFileError(path);
+  }
+}
+
+}  // namespace
+
 Descriptor OpenRegularFile(int at, const std::string& name, const std::string& path, int flags,
                            FileOp op, mode_t mode) {
   Descriptor fd(SystemCall(op, path, -1, [&] {
@@ -27,15 +39,16 @@ Descriptor OpenRegularFile(int at, const std::string& name, const std::string& p
     if (errno == ENXIO) throw NotRegularFileError(path);
     ThrowIoError(errno, path);
   }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) ThrowIoError(errno, path);
-  if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
+  File opened(std::move(fd), path);
+  RequireRegular(opened.SystemStatus(), path, false);
   // Blocking again from here: a regular file never waits, and a partial transfer is not wanted.
-  const int status = ::fcntl(fd.Get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+  const int raw = opened.Fd();
+  const int status = SystemCall(FileOp::Control, path, raw, [&] { return ::fcntl(raw, F_GETFL); });
+  if (status < 0 || SystemCall(FileOp::Control, path, raw,
+                               [&] { return ::fcntl(raw, F_SETFL, status & ~O_NONBLOCK); }) != 0) {
     ThrowIoError(errno, path);
   }
-  return fd;
+  return opened.ReleaseDescriptor();
 }
 
 namespace {
@@ -54,7 +67,8 @@ Folder Folder::Open(const std::string& path, const std::string& forFile) {
   if (fd < 0 && errno == EACCES) {
     // A folder we may write but not list still takes new files; it only cannot be synced.
     readable = false;
-    fd = ::open(shown.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd = SystemCall(FileOp::OpenPath, shown, -1,
+                    [&] { return ::open(shown.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   }
   // Windows tells a missing folder by "path not found"; the name inside stands for the file.
   if (fd < 0) ThrowIoError(errno == ENOENT ? ENOTDIR : errno, forFile.empty() ? shown : forFile);
@@ -94,8 +108,9 @@ File File::OpenInFolder(const Folder& folder, const std::string& name) {
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
-  const ssize_t n = Transfer(FileOp::Read, path_, Fd(), count,
-                             [&](std::size_t allowed) { return ::read(Fd(), buffer, allowed); });
+  const ssize_t n = SystemCall(
+      FileOp::Read, path_, Fd(), [&](std::size_t allowed) { return ::read(Fd(), buffer, allowed); },
+      count);
   if (n < 0) ThrowIoError(errno, path_);
   return static_cast<std::size_t>(n);
 }
@@ -103,22 +118,38 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 void File::Write(const void* buffer, std::size_t count) {
   const char* bytes = static_cast<const char*>(buffer);
   do {
-    const ssize_t n = Transfer(FileOp::Write, path_, Fd(), count,
-                               [&](std::size_t allowed) { return ::write(Fd(), bytes, allowed); });
+    const ssize_t n = SystemCall(
+        FileOp::Write, path_, Fd(),
+        [&](std::size_t allowed) { return ::write(Fd(), bytes, allowed); }, count);
     if (n < 0) ThrowIoError(errno, path_);
     bytes += n;
     count -= static_cast<std::size_t>(n);
   } while (count > 0);
 }
 
-std::int64_t File::Size() const { return Status().st_size; }
+namespace {
 
-struct stat File::Status() const {
+struct stat StatusOf(FileOp op, int fd, const std::string& path) {
   struct stat st {};
-  if (SystemCall(FileOp::Size, path_, Fd(), [&] { return ::fstat(Fd(), &st); }) != 0) {
-    ThrowIoError(errno, path_);
-  }
+  if (SystemCall(op, path, fd, [&] { return ::fstat(fd, &st); }) != 0) ThrowIoError(errno, path);
   return st;
+}
+
+FileId IdOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+std::int64_t File::Size() const { return StatusOf(FileOp::Size, Fd(), path_).st_size; }
+
+struct stat File::SystemStatus() const {
+  return StatusOf(FileOp::Status, Fd(), path_);
+}
+
+FileStatus File::Status() const {
+  const struct stat st = SystemStatus();
+  return {IdOf(st), st.st_size, static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 std::int64_t File::Position() const {
@@ -141,11 +172,15 @@ void File::Sync() {
 }
 
 void File::Close() {
-  FileCall call{FileOp::Close, path_, Fd(), 0};
-  const int injected = InjectedFault(call);
-  const int err = fd_.Close();
-  if (injected != 0 && injected != EINTR) ThrowIoError(injected, path_);
-  if (err != 0) ThrowIoError(err, path_);
+  const int closed = SystemCall(FileOp::Close, path_, Fd(), [&] {
+    errno = fd_.Close();
+    return errno == 0 ? 0 : -1;
+  });
+  if (closed != 0) {
+    const int err = errno;
+    fd_.Close();  // as the system does: a failed close has released the descriptor all the same
+    ThrowIoError(err, path_);
+  }
 }
 
 bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8_t>* stop) {
@@ -153,9 +188,12 @@ bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8
   constexpr std::size_t kSlice = std::size_t{64} << 20;
   while (how == CopyBy::Kernel) {
     if (stop != nullptr && *stop != 0) return false;
-    const ssize_t n = Transfer(FileOp::Copy, to.Path(), to.Fd(), kSlice, [&](std::size_t allowed) {
-      return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
-    });
+    const ssize_t n = SystemCall(
+        FileOp::Copy, to.Path(), to.Fd(),
+        [&](std::size_t allowed) {
+          return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
+        },
+        kSlice);
     if (n > 0) continue;
     if (n == 0) return true;
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
@@ -172,30 +210,49 @@ bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8
   }
 }
 
-bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
+namespace {
+
+// The status of `name` in the folder `at` without following a link; false when it has none.
+bool LookUp(int at, const std::string& name, const std::string& path, struct stat& st,
+            int flags = AT_SYMLINK_NOFOLLOW) {
+  return SystemCall(FileOp::LookUp, path, -1,
+                    [&] { return ::fstatat(at, name.c_str(), &st, flags); }) == 0;
+}
+
+// Whether nothing stands at the name: a failure for any other reason says what happened.
+bool Missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+}  // namespace
+
+bool NamesNoFile(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileId& identity,
                       const std::string& label) {
   const std::string path = label.empty() ? folder.PathOf(name) : label;
   struct stat now {};
-  if (::fstatat(folder.Fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-      now.st_dev != identity.st_dev || now.st_ino != identity.st_ino) {
-    return false;
-  }
+  if (!LookUp(folder.Fd(), name, path, now) || IdOf(now) != identity) return false;
   return SystemCall(FileOp::Delete, path, -1,
                     [&] { return ::unlinkat(folder.Fd(), name.c_str(), 0); }) == 0;
 }
 
 void RequireRegularIfExists(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    throw NotRegularFileError(path);
+  if (LookUp(AT_FDCWD, path, path, st, 0)) {
+    RequireRegular(st, path, true);
+  } else if (!Missing(errno)) {
+    ThrowIoError(errno, path);
   }
 }
 
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat a {
   }, b{};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  for (const auto& [path, st] : {std::pair{&first, &a}, std::pair{&second, &b}}) {
+    if (LookUp(AT_FDCWD, *path, *path, *st, 0)) continue;
+    if (Missing(errno)) return false;
+    ThrowIoError(errno, *path);
+  }
+  return IdOf(a) == IdOf(b);
 }
 
 FolderAndName ResolveWriteTarget(const std::string& path) {
@@ -203,10 +260,17 @@ FolderAndName ResolveWriteTarget(const std::string& path) {
   // As many links as the system itself follows before it gives up with ELOOP.
   for (int links = 0; links < 40; ++links) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (!LookUp(AT_FDCWD, target, target, st)) {
+      if (Missing(errno)) break;
+      ThrowIoError(errno, target);
+    }
+    if (!S_ISLNK(st.st_mode)) break;
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) break;
+    const ssize_t n = SystemCall(FileOp::LookUp, target, -1, [&] {
+      return ::readlink(target.c_str(), buffer.data(), buffer.size());
+    });
+    if (n < 0) ThrowIoError(errno, target);
+    if (static_cast<std::size_t>(n) >= buffer.size()) break;
     const std::string link(buffer.data(), static_cast<std::size_t>(n));
     target = link.front() == '/' || Parent(target).empty()
                  ? link
@@ -228,21 +292,26 @@ mode_t CurrentUmask() {
 
 void RequireReplaceable(const Folder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
-  if (name.empty() || name == "." || name == "..") ThrowIoError(EISDIR, path);
+  if (NamesNoFile(name)) ThrowIoError(EISDIR, path);
   struct stat st {};
-  if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!LookUp(folder.Fd(), name, path, st)) {
+    if (Missing(errno)) return;
+    ThrowIoError(errno, path);
+  }
   if (S_ISDIR(st.st_mode)) ThrowIoError(EISDIR, path);
   // In a sticky folder (such as /tmp) only the file's or the folder's owner may rename over it:
   // found out now, not after every pass has run.
-  struct stat in {};
   const uid_t me = ::geteuid();
-  if (::fstat(folder.Fd(), &in) == 0 && (in.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me &&
-      in.st_uid != me) {
-    ThrowIoError(EACCES, path);
+  if (me != 0 && st.st_uid != me) {
+    const struct stat in = StatusOf(FileOp::Status, folder.Fd(), folder.PathOf("."));
+    if ((in.st_mode & S_ISVTX) != 0 && in.st_uid != me) ThrowIoError(EACCES, path);
   }
   // The result takes the name by a rename, which a read-only file would not stop; opening it for
   // writing would, and that is what the user expects of a file marked read-only.
-  if (::faccessat(folder.Fd(), name.c_str(), W_OK, AT_EACCESS) != 0) ThrowIoError(errno, path);
+  if (SystemCall(FileOp::Access, path, -1,
+                 [&] { return ::faccessat(folder.Fd(), name.c_str(), W_OK, AT_EACCESS); }) != 0) {
+    ThrowIoError(errno, path);
+  }
 }
 
 FolderAndName SplitPath(const std::string& path) {

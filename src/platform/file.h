@@ -14,6 +14,20 @@
 
 namespace kelvane {
 
+// What tells one file from another on this machine.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// What the runs ask of an open file.
+struct FileStatus {
+  FileId id;
+  std::int64_t size = 0;
+  std::uint64_t links = 0;  // names it has in its folders
+};
+
 // An open folder: files are created, named and deleted through it, so that a folder renamed or
 // replaced by a link while a run works changes nothing for the run. Copies share the descriptor.
 class Folder {
@@ -62,14 +76,18 @@ class File {
   std::int64_t Size() const;
   std::int64_t Position() const;
   void Rewind();
-  // The file's identity and mode, from the open descriptor.
-  struct stat Status() const;
+  // From the open descriptor, so it is the file the run holds, whatever its name now means.
+  FileStatus Status() const;
+  // The same as the system gives it, for the file layer's own checks.
+  struct stat SystemStatus() const;
   // Pushes the file's data to the disk.
   void Sync();
   // A failed close loses data the system had accepted, so it throws.
   void Close();
 
   bool IsOpen() const noexcept { return fd_.Valid(); }
+  // Gives up the descriptor, open, to a new owner.
+  Descriptor ReleaseDescriptor() noexcept { return std::move(fd_); }
   int Fd() const noexcept { return fd_.Get(); }
   const std::string& Path() const noexcept { return path_; }
 
@@ -94,10 +112,13 @@ Descriptor OpenRegularFile(int at, const std::string& name, const std::string& p
 bool CopyContents(File& from, File& to, CopyBy how,
                   const std::atomic<std::uint8_t>* stop = nullptr);
 
-// Deletes `name` in `folder`, but only while that name still refers to the file `identity`
-// describes; false when it does not, or the deletion fails. `label` names the file to the seam.
-bool DeleteFromFolder(const Folder& folder, const std::string& name, const struct stat& identity,
+// Deletes `name` in `folder`, but only while that name still refers to the file `identity`;
+// false when it does not, or the deletion fails. `label` names the file to the seam.
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileId& identity,
                       const std::string& label = {});
+
+// Whether `name` can never name a file in a folder: "", "." and "..".
+bool NamesNoFile(const std::string& name);
 
 // Throws NotRegularFileError when `path` names a pipe, a device or a socket; a folder is left to
 // fail when it is opened, as "File access denied".

@@ -14,6 +14,8 @@ const char* FileOpName(FileOp op) {
   switch (op) {
     case FileOp::Open:
       return "open";
+    case FileOp::OpenPath:
+      return "open-path";
     case FileOp::Create:
       return "create";
     case FileOp::CreateUnnamed:
@@ -42,6 +44,18 @@ const char* FileOpName(FileOp op) {
       return "lock";
     case FileOp::Mode:
       return "mode";
+    case FileOp::Owner:
+      return "owner";
+    case FileOp::Status:
+      return "status";
+    case FileOp::LookUp:
+      return "look-up";
+    case FileOp::Control:
+      return "control";
+    case FileOp::Access:
+      return "access";
+    case FileOp::Scan:
+      return "scan";
   }
   return "?";
 }

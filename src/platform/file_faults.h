@@ -11,6 +11,7 @@ namespace kelvane {
 // fewer bytes than asked, where no real file system can be made to.
 enum class FileOp {
   Open,
+  OpenPath,       // a folder that may not be listed, opened only to reach into it (O_PATH)
   Create,         // a named file
   CreateUnnamed,  // a file with no name yet (O_TMPFILE)
   Read,
@@ -24,7 +25,13 @@ enum class FileOp {
   Link,    // giving an unnamed file a name
   Rename,  // moving a whole result over its target
   Lock,
-  Mode,  // setting permission bits
+  Mode,     // setting permission bits
+  Owner,    // handing a result to the owner of the file it replaces
+  Status,   // the type, identity or size of an open file (fstat)
+  LookUp,   // the same by name, or where a link leads (fstatat, stat, readlink)
+  Control,  // a descriptor's flags (fcntl)
+  Access,   // whether a name may be written (faccessat)
+  Scan,     // listing a folder's names
 };
 
 const char* FileOpName(FileOp op);

@@ -89,4 +89,10 @@ void ThrowIoError(int posixErrno, std::string_view path) {
   throw IoError(WindowsCodeFor(posixErrno, path), posixErrno, std::string(path));
 }
 
+std::string DefaultErrorText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
 }  // namespace kelvane

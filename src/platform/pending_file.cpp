@@ -1,10 +1,13 @@
 #include "platform/pending_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "platform/io_error.h"
 #include "platform/system_call.h"
@@ -30,6 +33,17 @@ std::string UniqueHiddenName() {
 bool IsUniqueHiddenName(std::string_view name) {
   return name.size() == kHiddenPrefix.size() + kRandomLetters && name.starts_with(kHiddenPrefix);
 }
+
+namespace {
+
+// Takes the file's exclusive lock without waiting; false (errno set) when it cannot.
+bool LockedNow(const File& file) {
+  const int fd = file.Fd();
+  return SystemCall(FileOp::Lock, file.Path(), fd,
+                    [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0;
+}
+
+}  // namespace
 
 std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder& folder,
                                                       const std::string& label, mode_t mode) {
@@ -57,15 +71,99 @@ PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::st
       ThrowIoError(errno, label);
     }
     PendingFile pending(folder, name, File(std::move(fd), label));
-    const int locked = SystemCall(FileOp::Lock, label, pending.file_.Fd(),
-                                  [&] { return ::flock(pending.file_.Fd(), LOCK_EX | LOCK_NB); });
-    if (locked != 0) {
-      const int err = errno;
-      pending.Abandon();
-      ThrowIoError(err, label);
-    }
+    if (!LockedNow(pending.file_)) ThrowIoError(errno, label);
     return pending;
   }
+}
+
+std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const std::string& name,
+                                                   const std::string& label) {
+  for (;;) {
+    // A link in its place leads nowhere a run should write: it goes, and the name is free.
+    struct stat named {};
+    // Whether anything stands at the name; a failure to tell says what happened.
+    const auto lookUp = [&] {
+      if (SystemCall(FileOp::LookUp, label, -1, [&] {
+            return ::fstatat(folder.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW);
+          }) == 0) {
+        return true;
+      }
+      if (errno != ENOENT) ThrowIoError(errno, label);
+      return false;
+    };
+    if (lookUp() && S_ISLNK(named.st_mode) && SystemCall(FileOp::Delete, label, -1, [&] {
+                                                return ::unlinkat(folder.Fd(), name.c_str(), 0);
+                                              }) == 0) {
+      continue;
+    }
+    File file(OpenRegularFile(folder.Fd(), name, label, O_RDWR | O_CREAT | O_NOFOLLOW,
+                              FileOp::Create, 0600),
+              label);
+    const struct stat own = file.SystemStatus();
+    if (!LockedNow(file)) {
+      if (errno != EWOULDBLOCK) ThrowIoError(errno, label);
+      return std::nullopt;
+    }
+    // The holder before may have removed it meanwhile: only the file under the name counts.
+    if (!lookUp() || named.st_dev != own.st_dev || named.st_ino != own.st_ino) continue;
+    return PendingFile(folder, name, std::move(file));
+  }
+}
+
+std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
+  std::vector<std::string> names;
+  // One call to the seam: the listing as a whole is what can fail.
+  const int listed = SystemCall(FileOp::Scan, folder.PathOf("."), -1, [&] {
+    names.clear();
+    const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+      if (IsUniqueHiddenName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    return 0;
+  });
+  if (listed != 0) return {};  // a folder that cannot be listed keeps its leftovers
+  std::vector<PendingFile> found;
+  for (const std::string& name : names) {
+    const std::string path = folder.PathOf(name);
+    try {
+      File file(OpenRegularFile(folder.Fd(), name, path, O_RDWR | O_NOFOLLOW, FileOp::Open), path);
+      const struct stat st = file.SystemStatus();
+      if (st.st_nlink != 1 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
+          !LockedNow(file)) {
+        continue;  // not ours, or a running run's
+      }
+      found.push_back(PendingFile(folder, name, std::move(file)));
+    } catch (const std::exception&) {
+      // One that cannot be looked at stays as it is; it is not this run's failure.
+    }
+  }
+  return found;
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : folder_(other.folder_),
+      name_(std::exchange(other.name_, std::nullopt)),
+      file_(std::move(other.file_)),
+      wipe_(std::exchange(other.wipe_, nullptr)) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    folder_ = other.folder_;
+    name_ = std::exchange(other.name_, std::nullopt);
+    file_ = std::move(other.file_);
+    wipe_ = std::exchange(other.wipe_, nullptr);
+  }
+  return *this;
 }
 
 void PendingFile::LinkUnder(const std::string& name) {
@@ -84,12 +182,14 @@ void PendingFile::LinkUnder(const std::string& name) {
 
 void PendingFile::Publish(const std::string& name) {
   const std::string target = folder_.PathOf(name);
+  if (NamesNoFile(name)) ThrowIoError(EISDIR, target);
   struct stat existing {};
-  const bool replaces = !name.empty() && name != "." && name != ".." &&
-                        ::fstatat(folder_.Fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (name.empty() || name == "." || name == ".." || (replaces && S_ISDIR(existing.st_mode))) {
-    ThrowIoError(EISDIR, target);
-  }
+  const bool replaces =
+      SystemCall(FileOp::LookUp, target, -1, [&] {
+        return ::fstatat(folder_.Fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW);
+      }) == 0;
+  if (!replaces && errno != ENOENT) ThrowIoError(errno, target);
+  if (replaces && S_ISDIR(existing.st_mode)) ThrowIoError(EISDIR, target);
   const int fd = file_.Fd();
   // Only a file's bits are taken over: a link put in its place meanwhile has bits of no meaning.
   // Whoever may read the file now may read what replaces it, and nobody else.
@@ -99,7 +199,11 @@ void PendingFile::Publish(const std::string& name) {
     ThrowIoError(errno, target);
   }
   // Only root may give a file away; for others it stays theirs, as any rewrite by them would.
-  if (keepsFile && ::geteuid() == 0) (void)!::fchown(fd, existing.st_uid, existing.st_gid);
+  if (keepsFile && ::geteuid() == 0) {
+    // Best effort: a result that stays root's is still whole and readable as before.
+    (void)SystemCall(FileOp::Owner, target, fd,
+                     [&] { return ::fchown(fd, existing.st_uid, existing.st_gid); });
+  }
   file_.Sync();
 
   std::string temporary;
@@ -121,29 +225,37 @@ void PendingFile::Publish(const std::string& name) {
   });
   if (renamed != 0) {
     const int err = errno;
-    if (!name_) ::unlinkat(folder_.Fd(), temporary.c_str(), 0);
+    // Named now: the discard removes that name again.
+    name_ = temporary;
     ThrowIoError(err, target);
   }
   name_.reset();  // the name is the result's now, not this pending file's to remove
+  wipe_ = nullptr;
   file_.Close();
   folder_.Sync();
 }
 
 bool PendingFile::Release() {
+  wipe_ = nullptr;
   bool removed = true;
   if (name_) {
-    removed = DeleteFromFolder(folder_, *name_, file_.Status(), file_.Path());
+    removed = DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
     name_.reset();
   }
   file_.Close();
   return removed;
 }
 
-void PendingFile::Abandon() noexcept {
+void PendingFile::Discard() noexcept {
   try {
-    if (name_) DeleteFromFolder(folder_, *name_, file_.Status(), file_.Path());
+    // A result whose publishing failed after it took its name is closed: it is the output now.
+    if (wipe_ && file_.IsOpen()) wipe_(file_);
   } catch (...) {
-    // The failure that ended the run is the one to report.
+  }
+  wipe_ = nullptr;
+  try {
+    if (name_ && file_.IsOpen()) DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
+  } catch (...) {
   }
   name_.reset();
   try {

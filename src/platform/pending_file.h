@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -13,8 +15,13 @@ namespace kelvane {
 // A new file that has no name while it is incomplete: created unnamed (O_TMPFILE) in its folder,
 // so that a failure, a stop or a kill leaves nothing behind and parallel runs cannot meet. Where
 // the file system refuses unnamed files, it is a named file held under an exclusive lock.
+// Unless it is published or released, it discards itself when it goes: overwritten (where asked),
+// then its name removed and closed, so a run that ends early never just lets a copy go.
 class PendingFile {
  public:
+  // Overwrites the whole file; its failure leaves the discard to go on.
+  using Wipe = std::function<void(File&)>;
+
   // An unnamed file in `folder`, or nothing where the file system refuses unnamed files. `label`
   // names it in errors; `mode` is its permission bits.
   static std::optional<PendingFile> CreateUnnamed(const Folder& folder, const std::string& label,
@@ -22,9 +29,24 @@ class PendingFile {
   // A new file under a unique hidden name in `folder`, locked for as long as it is open.
   static PendingFile CreateUniquelyNamed(const Folder& folder, const std::string& label,
                                          mode_t mode);
-  // Takes over `file`, open and locked, which stands under `name` in `folder`.
-  PendingFile(Folder folder, std::optional<std::string> name, File file)
-      : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)) {}
+  // The regular file `name` in `folder`, created owner-only where missing, held under an
+  // exclusive lock: a link standing at the name is removed first, and only the file the name
+  // still means once locked is taken. Nothing while another holder has it locked.
+  static std::optional<PendingFile> OpenLocked(const Folder& folder, const std::string& name,
+                                               const std::string& label);
+  // Files that stood in for unnamed ones in runs that were killed: hidden, owner-only files of
+  // our name pattern in `folder` with no other name, that no run holds. Each is held locked. A
+  // folder that cannot be listed has none.
+  static std::vector<PendingFile> Leftovers(const Folder& folder);
+
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() { Discard(); }
+
+  // How to overwrite it should it be discarded.
+  void WipeWhenDiscarded(Wipe wipe) { wipe_ = std::move(wipe); }
 
   File& Contents() noexcept { return file_; }
   const File& Contents() const noexcept { return file_; }
@@ -36,18 +58,23 @@ class PendingFile {
   // the permission bits (and, where allowed, the owner) of the file it replaces, or the bits a
   // new file gets; its data reaches the disk before the name does, and the folder after.
   void Publish(const std::string& name);
-  // Removes its name, if it has one and the name still means this file, then closes it; false
-  // when the name could not be removed. An unnamed file is freed by its close.
+  // Removes its name, if it has one and the name still means this file, then closes it, without
+  // overwriting it; false when the name could not be removed. An unnamed file is freed by its
+  // close.
   bool Release();
-  // Releases it without a word: for a run that is already failing.
-  void Abandon() noexcept;
 
  private:
+  PendingFile(Folder folder, std::optional<std::string> name, File file)
+      : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)) {}
+  // An unnamed file is named through the process's view of its descriptor.
+  void LinkUnder(const std::string& name);
+  // Overwritten where asked, then released; the failure that ended the run is the one to report.
+  void Discard() noexcept;
+
   Folder folder_;
   std::optional<std::string> name_;
   File file_;
-  // An unnamed file is named through the process's view of its descriptor.
-  void LinkUnder(const std::string& name);
+  Wipe wipe_;
 };
 
 // A hidden name no other file in `folder` has: ".kelvane-" and six random characters.

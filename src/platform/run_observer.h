@@ -2,37 +2,19 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace kelvane {
-
-// The controls of the main window whose enabled state tells how a run stands.
-enum class Control {
-  Edit3,     // file to burn
-  Button6,   // Encrypt
-  Button7,   // Stop
-  Button9,   // Decrypt
-  Button10,  // browse for the file to burn
-};
 
 enum class MessageType { Error, Information };
 
 // Where a run stands, at the points where the window changes which controls take input.
 enum class RunPhase {
-  Encrypting,   // set up: Encrypt disabled, Stop enabled
-  Decrypting,   // set up: Decrypt disabled, Stop enabled
-  CipherEnded,  // done or stopped: Stop disabled, Decrypt and Encrypt enabled
-  Burning,      // the file is open: its box and its Browse disabled
-  BurnEnded,    // its box and its Browse enabled again
+  Encrypting,   // set up, passes running
+  Decrypting,   // set up, passes running
+  CipherEnded,  // done or stopped
+  Burning,      // a round starts on the open file
+  BurnEnded,    // the file is deleted, or could not be
 };
-
-struct ControlState {
-  Control control;
-  bool enabled;
-};
-
-// What a phase does to the controls, in the order the window does it.
-std::vector<ControlState> PhaseControls(RunPhase phase);
 
 // How much of `whole` the `done` of `total` bytes is, rounded down; all of it once done reaches
 // total. Free of overflow for any sizes.

@@ -7,7 +7,6 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
-using kelvane::Control;
 using kelvane::MessageType;
 using kelvane::RunObserver;
 using kelvane::RunOutcome;
@@ -69,19 +68,6 @@ class TForm1::RunBridge : public RunObserver {
   }
   TForm1* form_;
   int permille_ = -1;
-};
-
-// What Stop does while no run is going: on the window's thread, straight to the window.
-class TForm1::DirectObserver : public RunObserver {
- public:
-  explicit DirectObserver(TForm1* form) : form_(form) {}
-  void StatusText(std::string_view text) override { form_->ShowStatus(FromUtf8(text)); }
-  void Phase(RunPhase phase) override { form_->ShowPhase(phase); }
-  void Progress(std::uint64_t, std::uint64_t) override {}
-  void Message(MessageType, std::string_view) override {}
-
- private:
-  TForm1* form_;
 };
 
 TForm1::TForm1() : TForm("Form1") {
@@ -304,9 +290,8 @@ void TForm1::Button3Click(QObject*) {
   }
 }
 
-void TForm1::Button8Click(QObject*) {
-  if (!RunInProgress()) close();
-}
+// During a run, as closing the window does: an encrypt or decrypt stops, a burn is waited for.
+void TForm1::Button8Click(QObject*) { close(); }
 
 void TForm1::Button4Click(QObject*) {
   if (!RunInProgress() && OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
@@ -327,19 +312,19 @@ void TForm1::Button9Click(QObject*) { StartCipherRun(kelvane::Direction::Decrypt
 void TForm1::Button11Click(QObject*) {
   if (RunInProgress()) return;
   const kelvane::BurnRequest request{Edit3->Text().toStdString(), Edit6->Text().toStdString()};
-  StartRun(RunKind::Burn, [this, request](RunObserver& observer) {
-    return kelvane::BurnRun(request, observer, state_);
-  });
+  StartRun(RunKind::Burn,
+           [request](RunObserver& observer) { return kelvane::BurnRuns(observer).Run(request); });
 }
 
 void TForm1::Button7Click(QObject*) {
-  // A run in progress ends within a block and then restores the window as Stop does.
+  // A run in progress ends within a block and then restores the window itself.
   if (RunInProgress()) {
     if (runKind_ == RunKind::Cipher) state_.StopRequested = 1;
     return;
   }
-  DirectObserver observer(this);
-  kelvane::CipherRuns(observer, state_).Stop();
+  state_.StopRequested = 1;
+  ShowStatus("");
+  ShowPhase(RunPhase::CipherEnded);
 }
 
 void TForm1::StartCipherRun(kelvane::Direction direction) {
@@ -457,28 +442,25 @@ void TForm1::ShowStatus(const QString& text) {
   StatusBar1->SetSimpleText(text);
 }
 
-void TForm1::ShowPhase(RunPhase phase) {
-  for (const auto& [control, enabled] : kelvane::PhaseControls(phase)) {
-    QWidget* widget = nullptr;
-    switch (control) {
-      case Control::Edit3:
-        widget = Edit3;
-        break;
-      case Control::Button6:
-        widget = Button6;
-        break;
-      case Control::Button7:
-        widget = Button7;
-        break;
-      case Control::Button9:
-        widget = Button9;
-        break;
-      case Control::Button10:
-        widget = Button10;
-        break;
-    }
-    widget->setEnabled(enabled);
+// The controls each phase enables or disables, in the order the window changes them.
+std::vector<std::pair<QWidget*, bool>> TForm1::PhaseControls(RunPhase phase) const {
+  switch (phase) {
+    case RunPhase::Encrypting:
+      return {{Button6, false}, {Button7, true}};
+    case RunPhase::Decrypting:
+      return {{Button9, false}, {Button7, true}};
+    case RunPhase::CipherEnded:
+      return {{Button7, false}, {Button9, true}, {Button6, true}};
+    case RunPhase::Burning:
+      return {{Edit3, false}, {Button10, false}};
+    case RunPhase::BurnEnded:
+      return {{Edit3, true}, {Button10, true}};
   }
+  return {};
+}
+
+void TForm1::ShowPhase(RunPhase phase) {
+  for (const auto& [control, enabled] : PhaseControls(phase)) control->setEnabled(enabled);
 }
 
 void TForm1::ShowProgress(int permille) { ProgressBar1->setValue(permille); }

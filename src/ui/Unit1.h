@@ -9,6 +9,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "cipher/cipher_runs.h"
 #include "cipher/run_state.h"
@@ -98,7 +100,6 @@ class TForm1 : public vcl::TForm {
 
  private:
   class RunBridge;
-  class DirectObserver;
   enum class RunKind { Cipher, Burn };
 
   void CreateComponents();
@@ -112,6 +113,7 @@ class TForm1 : public vcl::TForm {
   // What a run shows, on the window's thread.
   void ShowStatus(const QString& text);
   void ShowPhase(kelvane::RunPhase phase);
+  std::vector<std::pair<QWidget*, bool>> PhaseControls(kelvane::RunPhase phase) const;
   void ShowProgress(int permille);
   void ShowMessage(kelvane::MessageType type, const QString& text);
 

@@ -1,9 +1,7 @@
 #include "burn/burner.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <cerrno>
 #include <cstring>
@@ -41,13 +39,12 @@ class BurnTest : public ::testing::Test {
  protected:
   std::string Burn(const std::string& path, const std::string& rounds) {
     outcome.reset();
-    return ErrorOf([&] { outcome = BurnRun({path, rounds}, window, state); });
+    return ErrorOf([&] { outcome = BurnRuns(window).Run({path, rounds}); });
   }
 
   testing::TempDir dir;
   testing::ScopedClock clock{kClock};
   testing::RecordingWindow window;
-  RunState state;
   std::optional<RunOutcome> outcome;
 };
 
@@ -93,10 +90,9 @@ TEST_F(BurnTest, EachRoundWritesTheNextBlockOverTheWholeFile) {
       EXPECT_EQ(recorder.writes, 0);
     }
     EXPECT_FALSE(std::filesystem::exists("victim"));
-    EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10",
-                                   "disable: Edit3", "disable: Button10", "disable: Edit3",
-                                   "disable: Button10", "info: File successfully burned.",
-                                   "enable: Edit3", "enable: Button10", "status: Done"}));
+    EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "phase: Burning", "phase: Burning",
+                                   "phase: Burning", "info: File successfully burned.",
+                                   "phase: BurnEnded", "status: Done"}));
   }
 }
 
@@ -120,13 +116,14 @@ TEST_F(BurnTest, TheCountGivesOneRoundMoreThanItSays) {
 
 TEST_F(BurnTest, TheLargestCountDoesNotOverflow) {
   WriteBytes("victim", {1});
-  int syncs = 0;
-  testing::ScopedFaults faults([&](FileOp op, const std::string&) {
-    // Cut the run short at its fourth round: the count must have given rounds, not none.
-    return op == FileOp::Sync && ++syncs == 4 ? EIO : 0;
+  int calls = 0;
+  testing::ScopedFaults faults([&](FileOp, const std::string&) {
+    // Cut short at a fixed call, whatever the rounds do: the count must have given rounds.
+    return ++calls == 60 ? EIO : 0;
   });
   EXPECT_EQ(Burn("victim", "2147483647"), "I/O error 1117");
-  EXPECT_EQ(syncs, 4);
+  EXPECT_EQ(calls, 60);
+  EXPECT_GE(std::count(window.calls.begin(), window.calls.end(), "phase: Burning"), 3);
 }
 
 TEST_F(BurnTest, RefusedInputsChangeNoFile) {
@@ -174,8 +171,7 @@ TEST_F(BurnTest, AFullDiskInTheFirstRoundStopsTheRunWithTheFileReleased) {
   const int descriptors = testing::OpenDescriptorCount();
   EXPECT_EQ(Burn(dir / "disk/victim", "3"), "I/O error 112");
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(window.calls,
-            (Lines{"status: Burning File...", "disable: Edit3", "disable: Button10"}));
+  EXPECT_EQ(window.calls, (Lines{"status: Burning File...", "phase: Burning"}));
   EXPECT_TRUE(std::filesystem::exists(dir / "disk/victim"));
 }
 
@@ -187,8 +183,8 @@ TEST_F(BurnTest, AFailedDeletionIsNoSuccess) {
   }
   EXPECT_EQ(window.Messages(), Lines{"error: File could not be deleted"});
   EXPECT_EQ(outcome, RunOutcome::Failed);
-  EXPECT_EQ(Lines(window.calls.end() - 3, window.calls.end()),
-            (Lines{"enable: Edit3", "enable: Button10", "status: Done"}));
+  EXPECT_EQ(Lines(window.calls.end() - 2, window.calls.end()),
+            (Lines{"phase: BurnEnded", "status: Done"}));
   EXPECT_EQ(ReadBytes("victim"), Repeated(BlockOfRound(0), 1));
 }
 
@@ -199,17 +195,25 @@ namespace kelvane {
 namespace {
 
 TEST_F(BurnTest, ProgressCountsEveryRoundsBytes) {
-  WriteBytes("victim", testing::PatternBytes(200000));  // 785 blocks: 200175 bytes a round
-  EXPECT_EQ(Burn("victim", "1"), "");
-  const auto& reports = window.progress;
-  ASSERT_FALSE(reports.empty());
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    EXPECT_EQ(reports[i].second, 2u * 200175u);
-    if (i > 0) {
-      EXPECT_GT(reports[i].first, reports[i - 1].first);
+  const struct {
+    std::size_t size;
+    std::uint64_t round;  // the bytes a round writes: whole blocks of 255
+  } cases[] = {{200000, 785 * 255}, {255, 255}, {256, 510}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteBytes("victim", testing::PatternBytes(c.size));
+    window.progress.clear();
+    EXPECT_EQ(Burn("victim", "1"), "");
+    const auto& reports = window.progress;
+    ASSERT_FALSE(reports.empty());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].second, 2 * c.round);
+      if (i > 0) {
+        EXPECT_GT(reports[i].first, reports[i - 1].first);
+      }
     }
+    EXPECT_EQ(reports.back().first, 2 * c.round);
   }
-  EXPECT_EQ(reports.back().first, 2u * 200175u);
 }
 
 }  // namespace
@@ -221,11 +225,7 @@ namespace {
 // Tests touch only files they made: a pipe and a socket stand for the devices.
 TEST_F(BurnTest, OnlyARegularFileIsBurned) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, "socket");
-  ASSERT_EQ(::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const Descriptor socket = testing::BoundSocket("socket");
   for (const char* path : {"pipe", "socket"}) {
     window.calls.clear();
     EXPECT_EQ(Burn(path, "0"), std::string("'") + path + "' is not a regular file");

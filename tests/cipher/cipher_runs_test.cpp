@@ -126,11 +126,11 @@ TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Encrypt(), "");
   }
-  EXPECT_EQ(window.calls,
-            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
-                   "status: Cleaning up Files...", "status: Cleaning up Files...",
-                   "status: Cleaning up Files...", "info: File successfully Encrypted",
-                   "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  EXPECT_EQ(
+      window.calls,
+      (Lines{"status: Encrypting file...", "phase: Encrypting", "status: Cleaning up Files...",
+             "status: Cleaning up Files...", "status: Cleaning up Files...",
+             "info: File successfully Encrypted", "status: Done", "phase: CipherEnded"}));
   EXPECT_EQ(outcome, RunOutcome::Completed);
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{979899, 100101102, 103}));
   // The wipe rounds the working copy up to whole blocks of its fixed pattern, then releases it.
@@ -150,11 +150,11 @@ TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Decrypt(), "");
   }
-  EXPECT_EQ(window.calls,
-            (Lines{"status: Decrypting file...", "disable: Button9", "enable: Button7",
-                   "status: Cleaning up Files...", "status: Cleaning up Files...",
-                   "status: Cleaning up Files...", "info: File successfully decrypted",
-                   "status: Done", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  EXPECT_EQ(
+      window.calls,
+      (Lines{"status: Decrypting file...", "phase: Decrypting", "status: Cleaning up Files...",
+             "status: Cleaning up Files...", "status: Cleaning up Files...",
+             "info: File successfully decrypted", "status: Done", "phase: CipherEnded"}));
   EXPECT_EQ(recorder.seeds, (std::vector<std::uint32_t>{103, 100101102, 979899}));
   EXPECT_EQ(recorder.working.atRelease, WipePattern(255));
   EXPECT_EQ(ReadBytes("out"), plain);
@@ -240,16 +240,8 @@ TEST_F(RunsTest, AUsersFileNamedLikeTheWorkingCopyIsLeftAlone) {
   EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{WorkingFileName, "in", "out"}));
 }
 
-TEST_F(RunsTest, StopWhileIdleRestoresTheButtons) {
-  runs.Stop();
-  EXPECT_EQ(state.StopRequested, 1);
-  EXPECT_EQ(window.calls,
-            (Lines{"status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
-}
-
 // A failure after the set-up: the error passes out, the window stays as the run left it, no file
-// stays open, the working copy is wiped away, the input is untouched, and Stop then restores the
-// buttons for a run that works.
+// stays open, the working copy is wiped away, the input is untouched, and the next run works.
 TEST_F(RunsTest, FailuresInAPassEndTheRunCleanly) {
   std::filesystem::create_directory("folder");
   const struct {
@@ -261,6 +253,15 @@ TEST_F(RunsTest, FailuresInAPassEndTheRunCleanly) {
       {"folder/", "File access denied"},
   };
   for (const auto& c : cases) FailureEndsTheRunCleanly(c.output, c.message);
+}
+
+TEST_F(RunsTest, AMissingInputEndsTheRunBeforeAnythingChanges) {
+  WriteBytes("out", {7});
+  Fill("missing", "out", "abc");
+  EXPECT_EQ(Encrypt(), "File not found");
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(ReadBytes("out"), Bytes{7});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"out"});
 }
 
 TEST_F(RunsTest, AFullDiskEndsTheRunCleanly) {
@@ -278,15 +279,11 @@ void RunsTest::FailureEndsTheRunCleanly(const std::string& output, const std::st
   const int descriptors = testing::OpenDescriptorCount();
   Fill("in", output, "abcd");
   EXPECT_EQ(Encrypt(), message);
-  EXPECT_EQ(window.calls,
-            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7"}));
+  EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "phase: Encrypting"}));
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadBytes("in"), plain);
 
-  runs.Stop();
-  EXPECT_EQ(window.status, "");
-  EXPECT_TRUE(window.enabled[Control::Button6]);
-  EXPECT_FALSE(window.enabled[Control::Button7]);
+  EXPECT_EQ(window.phase, RunPhase::Encrypting);
   Fill("in", "out", "abcd");
   EXPECT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcd"));
@@ -347,9 +344,8 @@ TEST_F(RunsTest, AnInPlaceRunThatEndsEarlyLeavesTheInputWhole) {
   }
   EXPECT_EQ(outcome, RunOutcome::Stopped);
   // As a click on Stop leaves the window, and nothing more.
-  EXPECT_EQ(window.calls,
-            (Lines{"status: Encrypting file...", "disable: Button6", "enable: Button7",
-                   "status: ", "disable: Button7", "enable: Button9", "enable: Button6"}));
+  EXPECT_EQ(window.calls, (Lines{"status: Encrypting file...", "phase: Encrypting",
+                                 "status: ", "phase: CipherEnded"}));
   EXPECT_TRUE(ReadBytes("data") == plain);
   EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"data"});
 }
@@ -384,8 +380,7 @@ TEST_F(RunsTest, ARefusedDeletionOfTheWorkingFileIsReportedAndTheRunCompletes) {
             (Lines{"error: Temporary storage file: encrypt.\xC3\xABnc, could not be deleted",
                    "info: File successfully Encrypted"}));
   EXPECT_EQ(window.status, "Done");
-  EXPECT_TRUE(window.enabled[Control::Button6]);
-  EXPECT_FALSE(window.enabled[Control::Button7]);
+  EXPECT_EQ(window.phase, RunPhase::CipherEnded);
   // What stays behind is the wipe pattern, never the data.
   EXPECT_EQ(ReadBytes(WorkingFileName), WipePattern(600));
 }
@@ -436,8 +431,11 @@ TEST_F(RunsTest, ProgressCountsTheBytesOfEveryPassAndWipeRound) {
 namespace kelvane {
 namespace {
 
+// A pipe and a socket made here stand for the devices: a run that lost its checks must not
+// rename a result over a real one.
 TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const Descriptor socket = testing::BoundSocket("socket");
   WriteBytes("in", testing::PatternBytes(100));
   const struct {
     const char* input;
@@ -445,9 +443,9 @@ TEST_F(RunsTest, PipesAndDevicesAreRefusedBeforeAnythingChanges) {
     const char* message;
   } cases[] = {
       {"pipe", "out", "'pipe' is not a regular file"},
-      {"/dev/zero", "out", "'/dev/zero' is not a regular file"},
+      {"socket", "out", "'socket' is not a regular file"},
       {"in", "pipe", "'pipe' is not a regular file"},
-      {"in", "/dev/null", "'/dev/null' is not a regular file"},
+      {"in", "socket", "'socket' is not a regular file"},
   };
   for (const auto& c : cases) {
     window.calls.clear();
@@ -651,25 +649,35 @@ TEST_F(RunsTest, ANamedWorkingCopyLeftBehindIsWipedAndABusyOneWaitedForOrRefused
   EXPECT_EQ(ReadBytes(WorkingFileName), stale);
   EXPECT_FALSE(std::filesystem::exists("out"));
 
-  // A stop while waiting ends the run with nothing done.
-  state.OnWorkingCopyBusy = [this] {
-    state.StopRequested = 1;
-    return true;
+  // Asked to wait, it says so; a stop while waiting ends the run with nothing done, and the
+  // window restored as any stop restores it.
+  request.waitForBusyCopy = true;
+  window.onStatus = [this](const std::string& text) {
+    if (text == text::WaitingForWorkingCopy) state.StopRequested = 1;
   };
   window.calls.clear();
   EXPECT_EQ(Encrypt(), "");
-  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(outcome, RunOutcome::Stopped);
+  EXPECT_EQ(window.calls, (Lines{std::string("status: ") + text::WaitingForWorkingCopy,
+                                 "status: ", "phase: CipherEnded"}));
+  window.onStatus = nullptr;
 
-  // The other run ends (here: removes its copy and lets go) while this one waits.
-  int asked = 0;
-  state.OnWorkingCopyBusy = [&] {
-    ++asked;
-    std::filesystem::remove(WorkingFileName);
-    held.Close();
-    return true;
-  };
+  // The other run ends (here: removes its copy and lets go) after a few tries of this one, which
+  // says once that it waits, not once a try.
+  int tries = 0;
+  testing::ScopedFaults countTries([&](FileOp op, const std::string& path) {
+    if (op == FileOp::Lock && path == WorkingCopyLabel() && ++tries == 4) {
+      std::filesystem::remove(WorkingFileName);
+      held.Close();
+    }
+    return testing::RefuseUnnamed(op);
+  });
+  window.calls.clear();
   EXPECT_EQ(Encrypt(), "");
-  EXPECT_EQ(asked, 1);
+  EXPECT_GE(tries, 4);
+  EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(),
+                       std::string("status: ") + text::WaitingForWorkingCopy),
+            1);
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
   EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
 }

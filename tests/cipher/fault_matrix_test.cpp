@@ -35,6 +35,7 @@ struct Scenario {
   const char* name;
   RunKind kind;
   bool unnamedRefused = false;  // a file system that refuses unnamed files
+  bool folderUnlisted = false;  // a current folder that may be written but not listed
 };
 
 const Scenario kScenarios[] = {
@@ -45,16 +46,21 @@ const Scenario kScenarios[] = {
     {"burn", RunKind::Burn},
     {"encrypt without unnamed files", RunKind::Encrypt, true},
     {"decrypt in place without unnamed files", RunKind::DecryptInPlace, true},
+    {"encrypt in a folder that cannot be listed", RunKind::Encrypt, false, true},
+    {"burn in a folder that cannot be listed", RunKind::Burn, false, true},
 };
 
-const FileOp kOps[] = {FileOp::Open,   FileOp::Create, FileOp::CreateUnnamed, FileOp::Read,
-                       FileOp::Write,  FileOp::Size,   FileOp::Position,      FileOp::Sync,
-                       FileOp::Close,  FileOp::Copy,   FileOp::Delete,        FileOp::Link,
-                       FileOp::Rename, FileOp::Lock,   FileOp::Mode};
+const FileOp kOps[] = {FileOp::Open,   FileOp::OpenPath, FileOp::Create, FileOp::CreateUnnamed,
+                       FileOp::Read,   FileOp::Write,    FileOp::Size,   FileOp::Position,
+                       FileOp::Sync,   FileOp::Close,    FileOp::Copy,   FileOp::Delete,
+                       FileOp::Link,   FileOp::Rename,   FileOp::Lock,   FileOp::Mode,
+                       FileOp::Owner,  FileOp::Status,   FileOp::LookUp, FileOp::Control,
+                       FileOp::Access, FileOp::Scan};
 
 // The hook of a scenario: its file system, and the one fault of the case.
 testing::SimpleFaultHook InScenario(const Scenario& scenario, testing::SimpleFaultHook fault) {
   return [scenario, fault](FileOp op, const std::string& path) {
+    if (scenario.folderUnlisted && op == FileOp::Open && path == ".") return EACCES;
     if (const int err = fault ? fault(op, path) : 0) return err;
     return scenario.unnamedRefused ? testing::RefuseUnnamed(op) : 0;
   };
@@ -79,7 +85,7 @@ struct FaultRun {
     WriteBytes("input", input);
     try {
       if (kind == RunKind::Burn) {
-        BurnRun({"input", "1"}, window, state);
+        BurnRuns(window).Run({"input", "1"});
       } else {
         runs.Run({"input", InPlace(kind) ? "input" : "output", kPassword, kPassword,
                   Decrypting(kind) ? Direction::Decrypt : Direction::Encrypt});
@@ -128,13 +134,21 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
       EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
 
       // The error says what happened: the code's message, or the box of a refused deletion.
+      // Only what the run can do without (a folder's listing, a result's owner) fails unseen,
+      // and then the run completes.
       const std::vector<std::string> messages = window.Messages();
+      bool completed = false;
       if (run->error.empty()) {
-        ASSERT_EQ(op, FileOp::Delete);
         ASSERT_FALSE(messages.empty());
-        EXPECT_TRUE(messages[0] == std::string("error: ") + text::WorkingFileNotDeleted ||
+        completed = messages[0].rfind("info: ", 0) == 0;
+        EXPECT_TRUE(completed ||
+                    messages[0] == std::string("error: ") + text::WorkingFileNotDeleted ||
                     messages[0] == std::string("error: ") + text::NotDeleted)
             << messages[0];
+        if (completed) {
+          EXPECT_TRUE(op == FileOp::Scan || op == FileOp::Owner) << messages[0];
+          EXPECT_EQ(messages.size(), 1u);
+        }
       } else {
         EXPECT_EQ(run->error, "I/O error 1117");
       }
@@ -161,17 +175,20 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
           EXPECT_TRUE(ReadBytes("output") == result);
         }
       }
+      if (completed) {
+        if (kind == RunKind::Burn) {
+          EXPECT_FALSE(std::filesystem::exists("input"));
+        } else {
+          EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
+        }
+      }
 
       // The window: unchanged by a failure before the set-up, else as the run left it.
       if (kind != RunKind::Burn && !run->error.empty() && !window.calls.empty()) {
-        const Control own = Decrypting(kind) ? Control::Button9 : Control::Button6;
         EXPECT_TRUE(window.status == text::Encrypting || window.status == text::Decrypting ||
                     window.status == text::CleaningUp)
             << window.status;
-        EXPECT_FALSE(window.enabled[own]);
-        EXPECT_TRUE(window.enabled[Control::Button7]);
-        run->runs.Stop();
-        EXPECT_TRUE(window.enabled[own]);
+        EXPECT_EQ(window.phase, Decrypting(kind) ? RunPhase::Decrypting : RunPhase::Encrypting);
       }
 
       // And the next run works, on what this one left.

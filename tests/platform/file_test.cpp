@@ -109,7 +109,7 @@ TEST(CopyContents, OverwritesFromThePositionWithoutCuttingTheTargetShort) {
     WriteBytes("target", std::vector<std::uint8_t>(150000, 9));
     File from = File::OpenForReading("source");
     File to = File::OpenExisting("target");
-    const ino_t inode = to.Status().st_ino;
+    const ino_t inode = to.SystemStatus().st_ino;
     EXPECT_TRUE(CopyContents(from, to, how));
     to.Close();
     std::vector<std::uint8_t> expected = bytes;
@@ -146,22 +146,37 @@ class PendingFileTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(PendingFileTest, TakesItsNameOnlyWhenPublishedWithTheReplacedFilesMode) {
-  WriteBytes("target", {1, 2, 3});
-  ASSERT_EQ(::chmod("target", 0640), 0);
   const Folder folder = Folder::Open("");
-  std::optional<PendingFile> pending = Create(folder);
-  ASSERT_TRUE(pending);
-  EXPECT_EQ(pending->Name().has_value(), GetParam());
-  EXPECT_EQ(Hidden(dir.Path()).size(), GetParam() ? 1u : 0u);
-  const auto bytes = testing::PatternBytes(5000);
-  pending->Contents().Write(bytes.data(), bytes.size());
-  EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1, 2, 3}));
-  pending->Publish("target");
-  EXPECT_EQ(ReadBytes("target"), bytes);
   struct stat st {};
-  ASSERT_EQ(::stat("target", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"target"});
+  // The setgid and sticky bits too: a program may rely on them.
+  for (const mode_t mode : {0640, 02640, 01640}) {
+    SCOPED_TRACE(mode);
+    WriteBytes("target", {1, 2, 3});
+    ASSERT_EQ(::chmod("target", mode), 0);
+    std::optional<PendingFile> pending = Create(folder);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->Name().has_value(), GetParam());
+    EXPECT_EQ(Hidden(dir.Path()).size(), GetParam() ? 1u : 0u);
+    const auto bytes = testing::PatternBytes(5000);
+    pending->Contents().Write(bytes.data(), bytes.size());
+    EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1, 2, 3}));
+    // The new name reaches the disk: the folder is synced after the rename.
+    std::vector<std::string> seen;
+    {
+      testing::ScopedFaults record([&](FileCall& call) {
+        if (call.op == FileOp::Rename) seen.push_back("rename");
+        if (call.op == FileOp::Sync)
+          seen.push_back(call.fd == folder.Fd() ? "sync folder" : "sync");
+        return 0;
+      });
+      pending->Publish("target");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"sync", "rename", "sync folder"}));
+    EXPECT_EQ(ReadBytes("target"), bytes);
+    ASSERT_EQ(::stat("target", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"target"});
+  }
 
   // A new name gets the bits any new file gets.
   std::optional<PendingFile> fresh = Create(folder);
@@ -170,17 +185,27 @@ TEST_P(PendingFileTest, TakesItsNameOnlyWhenPublishedWithTheReplacedFilesMode) {
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~CurrentUmask());
 }
 
-TEST_P(PendingFileTest, ReleasedOrFailingItLeavesNothing) {
+TEST_P(PendingFileTest, ReleasedDiscardedOrFailingItLeavesNothing) {
   const Folder folder = Folder::Open("");
   Create(folder)->Release();
-  Create(folder)->Abandon();
+  // Discarded as it goes, overwritten first where asked.
+  std::vector<std::uint8_t> atWipe;
+  {
+    std::optional<PendingFile> discarded = Create(folder);
+    discarded->Contents().Write("plain", 5);
+    discarded->WipeWhenDiscarded([&](File& file) {
+      file.Rewind();
+      file.Write("xxxxx", 5);
+      atWipe = ReadBytes("/proc/self/fd/" + std::to_string(file.Fd()));
+    });
+  }
+  EXPECT_EQ(atWipe, (std::vector<std::uint8_t>{'x', 'x', 'x', 'x', 'x'}));
   WriteBytes("target", {1});
   {
     testing::ScopedFaults faults(testing::FailNth(FileOp::Rename, 1, EIO));
     std::optional<PendingFile> pending = Create(folder);
     pending->Contents().Write("xy", 2);
     EXPECT_EQ(CodeOf([&] { pending->Publish("target"); }), 1117);
-    pending->Abandon();
   }
   EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"target"});
   EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1}));
@@ -209,7 +234,7 @@ TEST(DeleteFromFolder, DeletesOnlyTheFileItWasGiven) {
   WriteBytes("d/f", {1});
   const Folder folder = Folder::Open("d");
   File file = File::OpenInFolder(folder, "f");
-  const struct stat identity = file.Status();
+  const FileId identity = file.Status().id;
   // Another file under the same name, and the folder's path moved away: neither misleads it.
   std::filesystem::rename("d/f", "d/old");
   WriteBytes("d/f", {2});

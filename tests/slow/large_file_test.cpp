@@ -59,7 +59,8 @@ TEST(LargeFile, BurnOverwritesItWhole) {
   testing::TempDir dir;
   MakeSparse("victim");
   testing::RecordingWindow window;
-  RunState state;
+  // 00:00:01.000 UTC: the burn's one round is the keystream of seed 1000.
+  const testing::ScopedClock clock(TimeOfDay{0, 0, 1, 0});
   std::vector<std::uint8_t> tail;
   std::int64_t sizeAtDeletion = 0;
   testing::ScopedFaults faults([&](FileOp op, const std::string& path) {
@@ -69,10 +70,10 @@ TEST(LargeFile, BurnOverwritesItWhole) {
     }
     return 0;
   });
-  BurnRun({"victim", "0"}, window, state);
+  BurnRuns(window).Run({"victim", "0"});
   EXPECT_EQ(window.Messages(), std::vector<std::string>{"info: File successfully burned."});
   EXPECT_EQ(sizeAtDeletion, (kSize + 254) / 255 * 255);
-  EXPECT_EQ(tail, std::vector<std::uint8_t>(state.JunkBlock.begin(), state.JunkBlock.end()));
+  EXPECT_EQ(tail, testing::ReferenceKeystream(1000, 255));
 }
 
 }  // namespace

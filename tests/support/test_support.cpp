@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +113,20 @@ FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next) {
   };
 }
 
+Descriptor BoundSocket(const std::string& path) {
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (!socket.Valid() || path.size() >= sizeof address.sun_path) {
+    throw std::runtime_error("cannot make the socket " + path);
+  }
+  std::strcpy(address.sun_path, path.c_str());
+  if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("cannot bind the socket " + path);
+  }
+  return socket;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -160,18 +176,18 @@ std::string ErrorOf(const std::function<void()>& action) {
   return "";
 }
 
-const char* ControlName(Control control) {
-  switch (control) {
-    case Control::Edit3:
-      return "Edit3";
-    case Control::Button6:
-      return "Button6";
-    case Control::Button7:
-      return "Button7";
-    case Control::Button9:
-      return "Button9";
-    case Control::Button10:
-      return "Button10";
+const char* PhaseName(RunPhase phase) {
+  switch (phase) {
+    case RunPhase::Encrypting:
+      return "Encrypting";
+    case RunPhase::Decrypting:
+      return "Decrypting";
+    case RunPhase::CipherEnded:
+      return "CipherEnded";
+    case RunPhase::Burning:
+      return "Burning";
+    case RunPhase::BurnEnded:
+      return "BurnEnded";
   }
   return "?";
 }
@@ -179,13 +195,12 @@ const char* ControlName(Control control) {
 void RecordingWindow::StatusText(std::string_view text) {
   status = text;
   calls.push_back("status: " + status);
+  if (onStatus) onStatus(status);
 }
 
-void RecordingWindow::Phase(RunPhase phase) {
-  for (const auto& [control, on] : PhaseControls(phase)) {
-    enabled[control] = on;
-    calls.push_back(std::string(on ? "enable: " : "disable: ") + ControlName(control));
-  }
+void RecordingWindow::Phase(RunPhase shown) {
+  phase = shown;
+  calls.push_back(std::string("phase: ") + PhaseName(shown));
 }
 
 void RecordingWindow::Progress(std::uint64_t done, std::uint64_t total) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/descriptor.h"
 #include "platform/file_faults.h"
 #include "platform/run_observer.h"
 
@@ -111,6 +112,11 @@ class ScopedClock {
   ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
+// A Unix socket bound at `path` while the descriptor lives: a file that is neither regular nor a
+// device, made in the test's own folder (a test that lost its type checks must not reach a real
+// device, least of all as root).
+Descriptor BoundSocket(const std::string& path);
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);
@@ -121,14 +127,16 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 // The message of the error an action ends with, or "" when it ends normally.
 std::string ErrorOf(const std::function<void()>& action);
 
-// Records what a run shows as lines ("status: Done", "disable: Button6", "error: ...", "info:
-// ..."), each phase as the window would change its controls; progress apart.
+// Records what a run shows as lines ("status: Done", "phase: CipherEnded", "error: ...", "info:
+// ..."); progress apart.
 class RecordingWindow : public RunObserver {
  public:
-  std::map<Control, bool> enabled;
+  std::optional<RunPhase> phase;  // the last one
   std::vector<std::string> calls;
   std::string status;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+  // Runs at each status text.
+  std::function<void(const std::string&)> onStatus;
   // Runs at each message box, before it "closes".
   std::function<void(MessageType, const std::string&)> onMessage;
 
@@ -140,6 +148,6 @@ class RecordingWindow : public RunObserver {
   std::vector<std::string> Messages() const;  // the "error: " and "info: " lines only
 };
 
-const char* ControlName(Control control);
+const char* PhaseName(RunPhase phase);
 
 }  // namespace kelvane::testing

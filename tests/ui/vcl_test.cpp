@@ -11,23 +11,6 @@
 
 namespace {
 
-TEST(DefaultErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
-  const struct {
-    const char* message;
-    const char* shown;
-  } cases[] = {
-      {"File not found", "File not found."},
-      {"'x' is not a valid integer value", "'x' is not a valid integer value."},
-      {"I/O error 112", "I/O error 112."},
-      {"Done.", "Done."},
-      {"odd!", "odd!"},
-      {"(odd)", "(odd)"},
-      {"caf\xC3\xA9", "caf\xC3\xA9."},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(vcl::WithFullStop(c.message), QString::fromUtf8(c.shown));
-}
-
 TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFile) {
   EXPECT_EQ(vcl::Application()->Title(), "Kelvane");
 }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QUrl>
+#include <limits>
 
 namespace vcl {
 
@@ -79,6 +80,8 @@ void TButton::SetCaption(const QString& caption) {
 TEdit::TEdit(QWidget* parent, const char* name, const QString& accessibleName)
     : TControl(parent, name) {
   setAccessibleName(accessibleName);
+  // An edit box takes any length; whatever limit a box has is its form's to set.
+  setMaxLength(std::numeric_limits<int>::max());
   QObject::connect(this, &QLineEdit::textChanged, this, [this] { Dispatch(OnChange, this); });
 }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/io_error.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/dialogs.h"
 
@@ -90,15 +91,10 @@ int TApplication::Run() {
 }
 
 void TApplication::HandleException(std::string_view message) {
-  MessageDlg(WithFullStop(message), TMsgDlgType::mtStop, title_);
+  MessageDlg(QString::fromStdString(kelvane::DefaultErrorText(message)), TMsgDlgType::mtStop,
+             title_);
 }
 
 TApplication* Application() { return theApplication; }
-
-QString WithFullStop(std::string_view message) {
-  QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') text += '.';
-  return text;
-}
 
 }  // namespace vcl

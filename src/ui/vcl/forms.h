@@ -64,8 +64,4 @@ class TApplication {
 // The one application object, once made.
 TApplication* Application();
 
-// The message as the default error box shows it: a full stop is added when its last character
-// sorts after ".".
-QString WithFullStop(std::string_view message);
-
 }  // namespace vcl

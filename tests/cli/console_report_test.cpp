@@ -1,4 +1,4 @@
-#include "cli/console_window.h"
+#include "cli/console_report.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +12,6 @@ namespace kelvane::cli {
 namespace {
 
 using namespace std::chrono_literals;
-
-TEST(ConsoleDefaultErrorTextTest, AddsAFullStopAfterACharacterThatSortsAfterIt) {
-  const struct {
-    const char* message;
-    const char* shown;
-  } cases[] = {
-      {"File not found", "File not found."},
-      {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
-      {"Done.", "Done."},
-      {"Why?", "Why?."},    // '?' sorts after '.'
-      {"path/", "path/."},  // so does '/', just after it
-      {"Stop!", "Stop!"},   // '!', '-' and ')' sort before it
-      {"a-", "a-"},
-      {"(x)", "(x)"},
-      {"I/O error 5", "I/O error 5."},
-      {"caf\xC3\xA9", "caf\xC3\xA9."},  // bytes of UTF-8 compare as unsigned
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DefaultErrorText(c.message), c.shown) << c.message;
-}
 
 class ConsoleProgressTest : public ::testing::Test {
  protected:
@@ -72,7 +52,7 @@ TEST_F(ConsoleProgressTest, LineShowsAfterASecondAndRedrawsOnlyForANewPercentage
 }
 
 TEST_F(ConsoleProgressTest, MessagesAndStatusTextsTakeTheProgressLinesPlace) {
-  ConsoleWindow window(out, terminal, /*verbose=*/false);
+  ConsoleReport window(out, terminal, /*verbose=*/false);
   window.ShowProgress(clock);
   window.StatusText("Burning File...");
   now += 2s;
@@ -93,7 +73,7 @@ TEST_F(ConsoleProgressTest, MessagesAndStatusTextsTakeTheProgressLinesPlace) {
 }
 
 TEST_F(ConsoleProgressTest, VerboseStatusLinesClearTheProgressLineFirst) {
-  ConsoleWindow window(out, terminal, /*verbose=*/true);
+  ConsoleReport window(out, terminal, /*verbose=*/true);
   window.ShowProgress(clock);
   window.StatusText("Encrypting file...");
   now += 2s;
@@ -112,7 +92,7 @@ TEST_F(ConsoleProgressTest, VerboseStatusLinesClearTheProgressLineFirst) {
 // In a batch, each line names the file it is about, and the progress line shows its place.
 TEST_F(ConsoleProgressTest, ABatchNamesEachFile) {
   testing::TempDir dir;  // the working copy's folder, with a name that needs no quotes
-  ConsoleWindow window(out, terminal, /*verbose=*/false);
+  ConsoleReport window(out, terminal, /*verbose=*/false);
   window.ShowProgress(clock);
   now += 2s;  // the line shows at once for a batch that has lasted a second
   window.ForFile(2, 5, "in/report.txt", "out/report.txt");

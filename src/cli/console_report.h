@@ -13,10 +13,6 @@
 
 namespace kelvane::cli {
 
-// The text of the default error box for an error no run caught: the message, with a full stop
-// added when its last character sorts after "." (byte by byte, as the original runtime compares).
-std::string DefaultErrorText(std::string_view message);
-
 // The one line a long run keeps redrawing on a terminal: its status and the percentage of its
 // bytes done. It shows only once the run has lasted a second, so short runs leave no trace.
 class ProgressLine {
@@ -49,12 +45,12 @@ class ProgressLine {
 // How a message names a file: quoted as QuoteName() does, and for the working copy, its folder.
 std::string ShownName(const std::string& path);
 
-// What a run shows, on the console: a message box becomes one line, information on `out`, errors
-// on `err` after the program's name; the status line goes to `err` with `verbose` only, and
+// What a run shows, reported on the console: a message box becomes one line, information on `out`,
+// errors on `err` after the program's name; the status line goes to `err` with `verbose` only, and
 // progress to a terminal.
-class ConsoleWindow : public RunObserver {
+class ConsoleReport : public RunObserver {
  public:
-  ConsoleWindow(std::ostream& out, std::ostream& err, bool verbose)
+  ConsoleReport(std::ostream& out, std::ostream& err, bool verbose)
       : out_(out), err_(err), verbose_(verbose) {}
 
   // Draws the run's progress on `err`, which must be a terminal, from now on.

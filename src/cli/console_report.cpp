@@ -1,15 +1,10 @@
-#include "cli/console_window.h"
+#include "cli/console_report.h"
 
 #include "cipher/cipher_runs.h"
 #include "cli/quote_name.h"
+#include "platform/io_error.h"
 
 namespace kelvane::cli {
-
-std::string DefaultErrorText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
 
 namespace {
 // Back to the line's start, then erase to its end: a shorter text leaves nothing behind.
@@ -67,15 +62,19 @@ void ProgressLine::Clear() {
   percent_ = -1;
 }
 
-void ConsoleWindow::ShowProgress(ProgressLine::Clock clock) {
+void ConsoleReport::ShowProgress(ProgressLine::Clock clock) {
   progress_.emplace(err_, std::move(clock));
 }
 
-void ConsoleWindow::StatusText(std::string_view text) {
+void ConsoleReport::StatusText(std::string_view text) {
   // The status line shows one text: setting the same again changes nothing to see.
   if (text == status_) return;
   status_ = text;
-  if (verbose_ && !status_.empty()) {
+  if (status_ == text::WaitingForWorkingCopy) {
+    // Said even without --verbose: otherwise the program would seem to hang.
+    EndProgress();
+    err_ << kProgram << "waiting for another run in this folder\n" << std::flush;
+  } else if (verbose_ && !status_.empty()) {
     EndProgress();
     err_ << status_ << '\n' << std::flush;
   } else if (progress_) {
@@ -87,7 +86,7 @@ void ConsoleWindow::StatusText(std::string_view text) {
   }
 }
 
-void ConsoleWindow::ForFile(std::size_t number, std::size_t count, const std::string& name,
+void ConsoleReport::ForFile(std::size_t number, std::size_t count, const std::string& name,
                             const std::string& resultName) {
   name_ = name;
   resultName_ = resultName;
@@ -97,7 +96,7 @@ void ConsoleWindow::ForFile(std::size_t number, std::size_t count, const std::st
   }
 }
 
-void ConsoleWindow::Message(MessageType type, std::string_view text) {
+void ConsoleReport::Message(MessageType type, std::string_view text) {
   EndProgress();
   if (type == MessageType::Error) {
     err_ << kProgram << (name_ ? ShownName(*name_) + ": " : "") << text << '\n' << std::flush;
@@ -106,7 +105,7 @@ void ConsoleWindow::Message(MessageType type, std::string_view text) {
   }
 }
 
-void ConsoleWindow::ShowUncaughtError(std::string_view message,
+void ConsoleReport::ShowUncaughtError(std::string_view message,
                                       const std::optional<std::string>& path) {
   if (!path) {
     Message(MessageType::Error, DefaultErrorText(message));
@@ -116,16 +115,16 @@ void ConsoleWindow::ShowUncaughtError(std::string_view message,
   err_ << kProgram << ShownName(*path) << ": " << DefaultErrorText(message) << '\n' << std::flush;
 }
 
-void ConsoleWindow::ShowWarning(const std::string& path, std::string_view text) {
+void ConsoleReport::ShowWarning(const std::string& path, std::string_view text) {
   EndProgress();
   err_ << kProgram << ShownName(path) << ": warning: " << text << '\n' << std::flush;
 }
 
-void ConsoleWindow::Progress(std::uint64_t done, std::uint64_t total) {
+void ConsoleReport::Progress(std::uint64_t done, std::uint64_t total) {
   if (progress_) progress_->Report(status_, done, total);
 }
 
-void ConsoleWindow::EndProgress() {
+void ConsoleReport::EndProgress() {
   if (progress_) progress_->Clear();
 }
 

@@ -1,0 +1,166 @@
+#include "cli/batch.h"
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "burn/burner.h"
+#include "cipher/cipher_runs.h"
+#include "cipher/run_state.h"
+#include "cli/password_input.h"
+#include "cli/random_data_hint.h"
+#include "platform/console.h"
+#include "platform/io_error.h"
+
+namespace kelvane::cli {
+namespace {
+
+int Refuse(const std::string& message) {
+  std::cerr << "kelvane-cli: " << message << '\n';
+  return ExitUsage;
+}
+
+// One file of a batch: what is read, and where the result goes (for a burn, the file itself).
+struct Job {
+  std::string input;
+  std::string output;
+};
+
+// The jobs of the command line, or why they cannot all run.
+std::variant<std::vector<Job>, std::string> JobsOf(const Invocation& invocation) {
+  std::vector<Job> jobs;
+  if (invocation.action == Action::Burn) {
+    for (const std::string& file : invocation.operands) jobs.push_back({file, file});
+  } else if (const auto& directory = invocation.targetDirectory) {
+    if (const auto shared = SharedBaseName(invocation.operands, *directory)) return *shared;
+    for (const std::string& input : invocation.operands) {
+      jobs.push_back({input, TargetPath(*directory, input)});
+    }
+  } else {
+    jobs.push_back({invocation.operands[0], invocation.operands[1]});
+  }
+  return jobs;
+}
+
+struct Passwords {
+  std::string typed;
+  std::string again;
+};
+
+// The two password boxes, or the exit status when they cannot be filled.
+std::variant<Passwords, int> TakePasswords(bool fromStdin) {
+  Passwords result;
+  try {
+    std::optional<Terminal> terminal = fromStdin ? std::nullopt : Terminal::Open();
+    if (!fromStdin && !terminal) {
+      return Refuse("no terminal to ask for the password on; give it with --password-stdin");
+    }
+    result.typed = terminal ? terminal->AskHidden("Password: ", MaxPasswordLine)
+                            : ReadStandardInputLine(MaxPasswordLine);
+    // Refused before it is asked again. An empty one is left to the run, which has its own
+    // message for it, and so is a second entry that differs.
+    if (!result.typed.empty()) {
+      if (const auto problem = PasswordProblem(result.typed)) return Refuse(*problem);
+    }
+    result.again =
+        terminal ? terminal->AskHidden("Verify Password: ", MaxPasswordLine) : result.typed;
+  } catch (const std::system_error& error) {
+    return Refuse(std::string("cannot read the password: ") + std::strerror(error.code().value()));
+  }
+  return result;
+}
+
+// A refusal that would hold for every file of a batch: told once, before any run. A round count
+// that is no number is told as the error it is, naming no file.
+bool RefusedForAll(const Invocation& invocation, const Passwords& passwords,
+                   ConsoleReport& report) {
+  try {
+    const std::optional<const char*> refusal =
+        invocation.action == Action::Burn ? RoundsRefusal(invocation.rounds)
+                                          : PasswordRefusal(passwords.typed, passwords.again);
+    if (refusal) report.Message(MessageType::Error, *refusal);
+    return refusal.has_value();
+  } catch (const ConvertError& error) {
+    report.ShowUncaughtError(error.what(), std::nullopt);
+    return true;
+  }
+}
+
+// Runs one run; an error that ends it is shown as the window's default error box, after the file
+// the failing operation touched. Other errors name the file of the batch, if any.
+template <class Run>
+RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
+  try {
+    return run();
+  } catch (const IoError& error) {
+    report.ShowUncaughtError(error.what(), error.Path().empty()
+                                               ? std::nullopt
+                                               : std::optional<std::string>(error.Path()));
+  } catch (const std::exception& error) {
+    // A file that is no regular file is named by the message's own text.
+    report.ShowUncaughtError(error.what(), std::nullopt);
+  }
+  return RunOutcome::Failed;
+}
+
+}  // namespace
+
+int RunBatch(const Invocation& invocation, ConsoleReport& report) {
+  const auto jobs = JobsOf(invocation);
+  if (const auto* refusal = std::get_if<std::string>(&jobs)) return Refuse(*refusal);
+  const std::vector<Job>& files = std::get<std::vector<Job>>(jobs);
+  const bool burn = invocation.action == Action::Burn;
+  const bool batch = files.size() > 1;
+
+  Passwords passwords;
+  if (!burn) {
+    auto taken = TakePasswords(invocation.passwordStdin);
+    if (const int* status = std::get_if<int>(&taken)) return *status;
+    passwords = std::move(std::get<Passwords>(taken));
+  }
+  if (batch && RefusedForAll(invocation, passwords, report)) return ExitFailed;
+
+  const Direction direction =
+      invocation.action == Action::Decrypt ? Direction::Decrypt : Direction::Encrypt;
+  RunState state;
+  CipherRuns ciphers(report, state);
+  BurnRuns burner(report);
+  bool failed = false;
+  int stoppedBy = 0;
+  {
+    // Cleared once for the whole batch: a signal between two runs stops the next one at once. A
+    // burn cannot be stopped: a signal ends it as it would any program.
+    state.StopRequested = 0;
+    std::optional<CaughtSignals> signals;
+    if (!burn) signals.emplace(SignalSet::Stop, true, &state.StopRequested);
+    for (std::size_t i = 0; i < files.size() && stoppedBy == 0; ++i) {
+      const Job& job = files[i];
+      if (batch) report.ForFile(i + 1, files.size(), job.input, job.output);
+      const RunOutcome outcome = ShowingErrors(report, [&] {
+        if (burn) return burner.Run({job.input, invocation.rounds});
+        // Where another run holds the folder's named working copy, a console run waits its turn.
+        return ciphers.Run(
+            {job.input, job.output, passwords.typed, passwords.again, direction, true});
+      });
+      report.EndProgress();
+      if (outcome == RunOutcome::Completed && direction == Direction::Decrypt && !burn &&
+          LooksLikeRandomData(job.output)) {
+        report.ShowWarning(job.output, RandomDataWarning);
+      }
+      failed = failed || outcome != RunOutcome::Completed;
+      // A stop that came too late to cut the last run short leaves its result standing; the runs
+      // after a stop are not started.
+      const bool cutShort = outcome != RunOutcome::Completed || i + 1 < files.size();
+      if (signals && cutShort) stoppedBy = CaughtSignals::Caught();
+    }
+  }
+  if (stoppedBy != 0) EndBySignal(stoppedBy);
+  return failed ? ExitFailed : ExitCompleted;
+}
+
+}  // namespace kelvane::cli

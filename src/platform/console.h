@@ -1,0 +1,78 @@
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/descriptor.h"
+
+namespace kelvane {
+
+// One line of standard input without its line end ("\n" or "\r\n"), or all that comes before the
+// end of the input; a line longer than `longest` keeps only its first `longest` + 1 bytes, so its
+// length still shows. Throws std::system_error when reading fails.
+std::string ReadStandardInputLine(std::size_t longest);
+
+// Whether standard error is a terminal, where a progress line can be redrawn.
+bool StandardErrorIsTerminal();
+
+// The controlling terminal, for asking the password with echo off.
+class Terminal {
+ public:
+  // Nothing when the process has no controlling terminal.
+  static std::optional<Terminal> Open();
+
+  Terminal(Terminal&& other) noexcept = default;
+  Terminal& operator=(Terminal&&) = delete;
+
+  // Shows the prompt and reads one line without echo, as ReadStandardInputLine does. The
+  // terminal is set back as it was before this returns and before a signal (Ctrl-C) ends the
+  // program; after a stop (Ctrl-Z) it asks again. Throws std::system_error when reading fails.
+  std::string AskHidden(std::string_view prompt, std::size_t longest);
+
+ private:
+  explicit Terminal(Descriptor fd) : fd_(std::move(fd)) {}
+  Descriptor fd_;
+};
+
+// Which signals a CaughtSignals holds.
+enum class SignalSet {
+  Stop,    // Ctrl-C, and the requests to end (SIGINT, SIGTERM, SIGHUP)
+  Prompt,  // those, and the ones that quit or stop the program at a terminal
+};
+
+// While it lives, the signals of its set are caught instead of acting: Caught() tells the last
+// one, and `stop` (if given) is set, as the Stop button sets it, so a run ends after its current
+// block and still wipes its working copy. Signals the program was started to ignore (as in a
+// background job) stay ignored. With `restart`, calls the signal interrupts are taken up again;
+// without it they give up, so a read at a prompt ends.
+class CaughtSignals {
+ public:
+  CaughtSignals(SignalSet set, bool restart, std::atomic<std::uint8_t>* stop = nullptr);
+  ~CaughtSignals();
+  CaughtSignals(const CaughtSignals&) = delete;
+  CaughtSignals& operator=(const CaughtSignals&) = delete;
+
+  // The signal caught, or 0.
+  static int Caught();
+
+ private:
+  static constexpr std::size_t kMost = 7;
+  SignalSet set_;
+  std::array<struct sigaction, kMost> previous_{};
+  std::array<bool, kMost> installed_{};
+  std::atomic<std::uint8_t>* previousStop_;
+};
+
+// Does what `signal` would have done without the program's handler: ends the program, or stops it
+// (then goes on when it is continued).
+void ActAsSignal(int signal);
+// Ends the program by `signal` with its default action, so that a shell sees it was interrupted.
+[[noreturn]] void EndBySignal(int signal);
+
+}  // namespace kelvane
