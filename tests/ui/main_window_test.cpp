@@ -133,12 +133,12 @@ TEST_F(WindowsTest, PasswordBoxesHoldNineCharactersOfTheWindowsSet) {
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(box->echoMode(), QLineEdit::Password);
 
-    // A very long paste is cut in one go.
+    // A very long paste is cut in one go, past any length limit of the box itself.
     box->SetText("");
     beeps = 0;
-    box->insert(QString(20000, 'x'));
+    box->insert(QString(40000, 'x'));
     EXPECT_EQ(box->Text(), "xxxxxxxxx");
-    EXPECT_EQ(beeps, 20000 - 9);
+    EXPECT_EQ(beeps, 40000 - 9);
   }
 }
 

@@ -12,17 +12,20 @@
 namespace kelvane::testing {
 namespace {
 
-// Holds a run at its writes to `path` once `limit` of them have gone, until the test lets more go:
-// the run stands still while the test looks at the window, with no sleeping on either side.
+// Holds a run at its writes to `path` (or its other calls of `op`) once `limit` of them have gone,
+// until the test lets more go: the run stands still while the test looks at the window, with no
+// sleeping on either side.
 class WritePacer {
  public:
-  explicit WritePacer(std::string path) : path_(std::move(path)) {}
+  explicit WritePacer(std::string path, FileOp op = FileOp::Write)
+      : path_(std::move(path)), op_(op) {}
   ~WritePacer() { Release(); }
 
   SimpleFaultHook Hook() {
     return [this](FileOp op, const std::string& path) {
-      if (op != FileOp::Write || path != path_) return 0;
+      if (op != op_ || path != path_) return 0;
       std::unique_lock lock(mutex_);
+      ++arrived_;
       changed_.wait(lock, [this] { return released_ || written_ < limit_; });
       ++written_;
       return 0;
@@ -43,9 +46,16 @@ class WritePacer {
     std::lock_guard lock(mutex_);
     return written_;
   }
+  // Calls that came, held or not.
+  int Arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
 
  private:
   std::string path_;
+  FileOp op_;
+  int arrived_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   int limit_ = 0;
@@ -148,10 +158,34 @@ TEST_F(RunThreadTest, ClosingRightAfterTheClickStillStops) {
   ExpectWorkingCopyWipedAndNoOutput();
 }
 
-TEST_F(RunThreadTest, ClosingDuringAnEncryptStopsItThenCloses) {
+// The close box, Exit and File > Exit end the program alike, during a run too.
+enum class Ending { CloseBox, ExitButton, ExitMenu };
+
+void EndTheProgram(Ending ending) {
+  switch (ending) {
+    case Ending::CloseBox:
+      Form1->close();
+      break;
+    case Ending::ExitButton:
+      Form1->Button8->click();
+      break;
+    case Ending::ExitMenu:
+      Form1->About1->trigger();
+      break;
+  }
+}
+
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
+  const char* names[] = {"CloseBox", "ExitButton", "ExitMenu"};
+  return names[static_cast<int>(info.param)];
+}
+
+class EndingAnEncrypt : public RunThreadTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingAnEncrypt, StopsItThenCloses) {
   StartHeldEncrypt(100);
   EXPECT_TRUE(RunUntilQuit([&] {
-    Form1->close();
+    EndTheProgram(GetParam());
     EXPECT_TRUE(Form1->isVisible());  // not before the run has ended
     pacer.Release();
   }));
@@ -160,7 +194,39 @@ TEST_F(RunThreadTest, ClosingDuringAnEncryptStopsItThenCloses) {
   ExpectWorkingCopyWipedAndNoOutput();
 }
 
-TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
+INSTANTIATE_TEST_SUITE_P(Ways, EndingAnEncrypt,
+                         ::testing::Values(Ending::CloseBox, Ending::ExitButton, Ending::ExitMenu),
+                         EndingName);
+
+// A Stop while a run copies its input, enabled by an earlier run that failed: the window is
+// restored as any Stop restores it.
+TEST_F(WindowsTest, AStopDuringTheSetUpRestoresTheWindow) {
+  WriteBytes(dir / "plain.bin", PatternBytes(100000));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "missing/sealed.bin", "abc");
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_TRUE(Form1->Button7->isEnabled());
+
+  WritePacer copy(WorkingCopyLabel(), FileOp::Copy);
+  ScopedFaults faults(copy.Hook());
+  ChooseFilesAndPassword(Form1->Button2, "plain.bin", "opened.bin", "abc");
+  Click(Form1->Button9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copy.Arrived() == 1; }, 60000));
+  Click(Form1->Button7);
+  copy.Release();
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
+  EXPECT_TRUE(Form1->Button6->isEnabled());
+  EXPECT_TRUE(Form1->Button9->isEnabled());
+  EXPECT_FALSE(Form1->Button7->isEnabled());
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
+}
+
+class EndingABurn : public WindowsTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingABurn, WaitsForItsEnd) {
   WriteBytes(dir / "victim", PatternBytes(1 << 20));
   WritePacer pacer(dir / "victim");
   ScopedFaults faults(pacer.Hook());
@@ -183,7 +249,7 @@ TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
   EXPECT_EQ(Form1->Edit6->Text(), "3");
 
   EXPECT_TRUE(RunUntilQuit([&] {
-    Form1->close();
+    EndTheProgram(GetParam());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Kelvane will close when the burn has finished");
     pacer.Release();
@@ -193,6 +259,10 @@ TEST_F(WindowsTest, ClosingDuringABurnWaitsForItsEnd) {
                                                   "File successfully burned."}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn,
+                         ::testing::Values(Ending::CloseBox, Ending::ExitButton, Ending::ExitMenu),
+                         EndingName);
 
 // Where unnamed files are refused and the named working copy cannot be deleted: its box, then
 // the completion box, each shown on the window's thread while the run waits.
