@@ -1,7 +1,5 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
 #include <utility>
 
 namespace kelvane {
@@ -12,14 +10,7 @@ std::function<TimeOfDay()>& Source() {
 }
 }  // namespace
 
-TimeOfDay UtcTimeOfDay() {
-  if (Source()) return Source()();
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const long long ms = (static_cast<long long>(now.tv_sec) % 86400) * 1000 + now.tv_nsec / 1000000;
-  return TimeOfDay{static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-                   static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
-}
+TimeOfDay UtcTimeOfDay() { return Source() ? Source()() : SystemUtcTimeOfDay(); }
 
 void SetClockSource(std::function<TimeOfDay()> source) { Source() = std::move(source); }
 

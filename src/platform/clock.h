@@ -14,6 +14,9 @@ struct TimeOfDay {
 // The current time of day in UTC.
 TimeOfDay UtcTimeOfDay();
 
+// The system clock's, which each platform reads its own way.
+TimeOfDay SystemUtcTimeOfDay();
+
 // Tests set the time here; an empty function restores the system clock.
 void SetClockSource(std::function<TimeOfDay()> source);
 

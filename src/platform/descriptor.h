@@ -1,29 +1,28 @@
 #pragma once
 
-#include <cerrno>
 #include <utility>
 
 namespace kelvane {
 
-// Calls `call` again for as long as it fails because a signal interrupted it.
-template <class Call>
-auto RetryOnInterrupt(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
+// What the system gives for an open file: a descriptor, or on Windows a handle.
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+// What stands for no open file.
+NativeHandle NoHandle() noexcept;
 
-// Owns one open descriptor: moved, never copied, closed when it goes.
+// Owns one open file of the system: moved, never copied, closed when it goes.
 class Descriptor {
  public:
   Descriptor() noexcept = default;
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  explicit Descriptor(NativeHandle fd) noexcept : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, NoHandle())) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
     if (this != &other) {
       Close();
-      fd_ = std::exchange(other.fd_, -1);
+      fd_ = std::exchange(other.fd_, NoHandle());
     }
     return *this;
   }
@@ -32,17 +31,17 @@ class Descriptor {
   // Only reached after a failure, or where nothing was written: that failure is the one to report.
   ~Descriptor() { Close(); }
 
-  int Get() const noexcept { return fd_; }
+  NativeHandle Get() const noexcept { return fd_; }
   // Gives up the descriptor to a new owner.
-  [[nodiscard]] int Release() noexcept { return std::exchange(fd_, -1); }
-  bool Valid() const noexcept { return fd_ >= 0; }
+  [[nodiscard]] NativeHandle Release() noexcept { return std::exchange(fd_, NoHandle()); }
+  bool Valid() const noexcept;
 
-  // Closes it; 0 or the errno of the failure. Linux releases a descriptor even when its close
-  // fails (EINTR included), so a close is never tried again.
+  // Closes it; 0 or the system's code of the failure. A failed close has released the
+  // descriptor all the same, so a close is never tried again.
   int Close() noexcept;
 
  private:
-  int fd_ = -1;
+  NativeHandle fd_ = NoHandle();
 };
 
 }  // namespace kelvane

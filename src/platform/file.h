@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -36,7 +35,7 @@ class Folder {
   // the folder was opened for.
   static Folder Open(const std::string& path, const std::string& forFile = {});
 
-  int Fd() const noexcept { return fd_->Get(); }
+  NativeHandle Fd() const noexcept { return fd_->Get(); }
   const std::string& Path() const noexcept { return path_; }
   // The path of `name` inside it, for messages and error codes.
   std::string PathOf(const std::string& name) const;
@@ -78,8 +77,6 @@ class File {
   void Rewind();
   // From the open descriptor, so it is the file the run holds, whatever its name now means.
   FileStatus Status() const;
-  // The same as the system gives it, for the file layer's own checks.
-  struct stat SystemStatus() const;
   // Pushes the file's data to the disk.
   void Sync();
   // A failed close loses data the system had accepted, so it throws.
@@ -88,7 +85,7 @@ class File {
   bool IsOpen() const noexcept { return fd_.Valid(); }
   // Gives up the descriptor, open, to a new owner.
   Descriptor ReleaseDescriptor() noexcept { return std::move(fd_); }
-  int Fd() const noexcept { return fd_.Get(); }
+  NativeHandle Fd() const noexcept { return fd_.Get(); }
   const std::string& Path() const noexcept { return path_; }
 
  private:
@@ -100,12 +97,6 @@ class File {
 // blocks between files (reflink) it makes `to` share `from`'s blocks instead of writing over its
 // own, which are then freed as they were: where old data must be overwritten, write it.
 enum class CopyBy { Kernel, Writing };
-
-// Opens `name` relative to the folder descriptor `at` (AT_FDCWD: the current folder) with `flags`,
-// without waiting (a pipe with no writer would block), and refuses whatever is not a regular file
-// before a byte is read or written; with O_NOFOLLOW, a link too. `path` names it in errors.
-Descriptor OpenRegularFile(int at, const std::string& name, const std::string& path, int flags,
-                           FileOp op, mode_t mode = 0666);
 
 // Copies `from`, from its position to its end, into `to` at its position, overwriting what is
 // there; `to` is never cut short first. False when `stop` was set before the copy was done.
@@ -135,9 +126,6 @@ struct FolderAndName {
   std::string name;
 };
 FolderAndName ResolveWriteTarget(const std::string& path);
-
-// The file-creation mask of the process, read without changing it.
-mode_t CurrentUmask();
 
 // Throws the IoError that writing over `name` in `folder` would meet: a folder stands there
 // (EISDIR), or the file there may not be written (EACCES). Nothing there is fine.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/descriptor.h"
+
 namespace kelvane {
 
 // Every system call of the file layer asks this seam first, so tests can make any one of them
@@ -36,12 +38,12 @@ enum class FileOp {
 
 const char* FileOpName(FileOp op);
 
-// One call as the seam sees it. `fd` is the descriptor the call works on (-1 for calls on a name
-// alone); for Read, Write and Copy the hook may lower `count` to make the transfer short.
+// One call as the seam sees it. `fd` is the descriptor the call works on (NoHandle() for calls on
+// a name alone); for Read, Write and Copy the hook may lower `count` to make the transfer short.
 struct FileCall {
   FileOp op;
   const std::string& path;
-  int fd = -1;
+  NativeHandle fd = NoHandle();
   std::size_t count = 0;
 };
 

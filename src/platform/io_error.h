@@ -68,11 +68,4 @@ inline constexpr int IoDevice = 1117;
 inline constexpr int CantResolveFilename = 1921;
 }  // namespace win
 
-// The Windows code for a failed call on `path`. ENOENT depends on the path: Windows tells a
-// missing file (2) from a missing folder (3).
-int WindowsCodeFor(int posixErrno, std::string_view path);
-
-// Throws the IoError for errno `posixErrno` on `path`.
-[[noreturn]] void ThrowIoError(int posixErrno, std::string_view path);
-
 }  // namespace kelvane

@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/posix/system_call.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(CopyContents, OverwritesFromThePositionWithoutCuttingTheTargetShort) {
     WriteBytes("target", std::vector<std::uint8_t>(150000, 9));
     File from = File::OpenForReading("source");
     File to = File::OpenExisting("target");
-    const ino_t inode = to.SystemStatus().st_ino;
+    const ino_t inode = to.Status().id.number;
     EXPECT_TRUE(CopyContents(from, to, how));
     to.Close();
     std::vector<std::uint8_t> expected = bytes;

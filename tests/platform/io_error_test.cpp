@@ -1,4 +1,5 @@
 #include "platform/io_error.h"
+#include "platform/posix/system_call.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <system_error>
 
+#include "platform/posix/system_call.h"
+
 namespace kelvane {
 namespace {
 

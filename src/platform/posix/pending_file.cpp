@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/io_error.h"
-#include "platform/system_call.h"
+#include "platform/posix/system_call.h"
 
 namespace kelvane {
 
@@ -99,7 +99,7 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
     File file(OpenRegularFile(folder.Fd(), name, label, O_RDWR | O_CREAT | O_NOFOLLOW,
                               FileOp::Create, 0600),
               label);
-    const struct stat own = file.SystemStatus();
+    const struct stat own = StatusOf(FileOp::Status, file.Fd(), file.Path());
     if (!LockedNow(file)) {
       if (errno != EWOULDBLOCK) ThrowIoError(errno, label);
       return std::nullopt;
@@ -136,7 +136,7 @@ std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
     const std::string path = folder.PathOf(name);
     try {
       File file(OpenRegularFile(folder.Fd(), name, path, O_RDWR | O_NOFOLLOW, FileOp::Open), path);
-      const struct stat st = file.SystemStatus();
+      const struct stat st = StatusOf(FileOp::Status, file.Fd(), file.Path());
       if (st.st_nlink != 1 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
           !LockedNow(file)) {
         continue;  // not ours, or a running run's

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
-#include "platform/system_call.h"
+#include "platform/posix/system_call.h"
 
 namespace kelvane {
 namespace {
@@ -40,7 +40,7 @@ Descriptor OpenRegularFile(int at, const std::string& name, const std::string& p
     ThrowIoError(errno, path);
   }
   File opened(std::move(fd), path);
-  RequireRegular(opened.SystemStatus(), path, false);
+  RequireRegular(StatusOf(FileOp::Status, opened.Fd(), path), path, false);
   // Blocking again from here: a regular file never waits, and a partial transfer is not wanted.
   const int raw = opened.Fd();
   const int status = SystemCall(FileOp::Control, path, raw, [&] { return ::fcntl(raw, F_GETFL); });
@@ -127,13 +127,13 @@ void File::Write(const void* buffer, std::size_t count) {
   } while (count > 0);
 }
 
-namespace {
-
 struct stat StatusOf(FileOp op, int fd, const std::string& path) {
   struct stat st {};
   if (SystemCall(op, path, fd, [&] { return ::fstat(fd, &st); }) != 0) ThrowIoError(errno, path);
   return st;
 }
+
+namespace {
 
 FileId IdOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -143,12 +143,8 @@ FileId IdOf(const struct stat& st) {
 
 std::int64_t File::Size() const { return StatusOf(FileOp::Size, Fd(), path_).st_size; }
 
-struct stat File::SystemStatus() const {
-  return StatusOf(FileOp::Status, Fd(), path_);
-}
-
 FileStatus File::Status() const {
-  const struct stat st = SystemStatus();
+  const struct stat st = StatusOf(FileOp::Status, Fd(), path_);
   return {IdOf(st), st.st_size, static_cast<std::uint64_t>(st.st_nlink)};
 }
 
