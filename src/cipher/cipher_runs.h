@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "cipher/run_state.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
 #include "platform/run_observer.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 
@@ -59,12 +61,18 @@ struct CipherRequest {
   std::string password;       // UTF-8, as typed
   std::string passwordAgain;  // the same, typed again
   Direction direction = Direction::Encrypt;
+  int codePage = FallbackCodePage;  // the Windows ANSI code page the password's bytes are taken in
+
+  ~CipherRequest() {
+    WipeString(password);
+    WipeString(passwordAgain);
+  }
 };
 
 // The refusal of the two password boxes, in the order the runs check them, or nothing; then
-// `codes` (if given) gets the password's Windows-1252 codes.
+// `codes` (if given) gets the password's bytes in the code page.
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
-                                           std::string* codes = nullptr);
+                                           int codePage, std::string* codes = nullptr);
 
 enum class PassEnd { Complete, Stopped };
 

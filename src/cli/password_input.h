@@ -12,10 +12,10 @@ namespace kelvane::cli {
 // end of the input. Throws std::system_error when reading fails.
 std::string ReadLine(int fd);
 
-// Why the window would refuse this password (in UTF-8), or nothing if it takes it. The window
-// cuts a password at nine characters as it is typed, so a longer one from the console is refused
-// rather than cut, which would encrypt with a password the user never chose.
-std::optional<std::string> PasswordProblem(std::string_view password);
+// Why the window would refuse this password (in UTF-8) in the code page, or nothing if it takes
+// it. The window cuts a password at nine bytes as it is typed, so a longer one from the console is
+// refused rather than cut, which would encrypt with a password the user never chose.
+std::optional<std::string> PasswordProblem(std::string_view password, int codePage);
 
 // The controlling terminal, for asking the password with echo off.
 class Terminal {
