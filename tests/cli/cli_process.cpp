@@ -117,10 +117,15 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
       if (::setrlimit(RLIMIT_CORE, &limit) != 0) ::_exit(125);
     }
     if (options.user) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+      // Opened as the test's user: the folders on the way to the build need not be open to the
+      // other one.
+      const int program = ::open(argv[0], O_PATH | O_CLOEXEC);
+      if (program < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
           ::setuid(*options.user) != 0) {
         ::_exit(125);
       }
+      ::fexecve(program, argv.data(), envp.data());
+      ::_exit(127);
     }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

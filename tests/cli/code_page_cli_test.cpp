@@ -236,6 +236,10 @@ TEST_F(CodePageCliTest, ARunningProgramCannotDumpItsMemory) {
   const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
   const std::optional<uid_t> switchTo =
       ::geteuid() == 0 ? std::optional<uid_t>(user) : std::nullopt;
+  struct stat program {};
+  if (switchTo && (::stat(KELVANE_CLI_PATH, &program) != 0 || (program.st_mode & S_IXOTH) == 0)) {
+    GTEST_SKIP() << "the built program cannot be run by another user";
+  }
   // A core limit the program must lower itself.
   rlimit limit{};
   ::getrlimit(RLIMIT_CORE, &limit);
