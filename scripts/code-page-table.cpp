@@ -25,8 +25,8 @@ static int PrintMapping(UINT codePage) {
     const wchar_t wide = static_cast<wchar_t>(c);
     char bytes[8];
     BOOL usedDefault = FALSE;
-    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes,
-                                      sizeof bytes, nullptr, &usedDefault);
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes,
+                                      nullptr, &usedDefault);
     if (n <= 0 || usedDefault) continue;
     std::printf("%04X\t", c);
     for (int i = 0; i < n; ++i) std::printf("%02X", static_cast<unsigned char>(bytes[i]));

@@ -1,6 +1,6 @@
 // The code pages through glibc's iconv, mended where it differs from Windows. Compared with what
 // Windows' own conversion gives (WideCharToMultiByte with WC_NO_BEST_FIT_CHARS, under Wine) for
-// every character of the Basic Multilingual Plane, glibc
+// every character of the Basic Multilingual Plane (scripts/compare-code-pages), glibc
 // - leaves the bytes undefined that Windows maps to the C1 controls of the same number;
 // - lacks U+05BA (Hebrew point holam haser for vav), 0xCA in 1255;
 // - writes the double box-drawing lines U+2550, U+255E, U+2561, U+256A in 950 as 0xA2A4..0xA2A7,
