@@ -57,7 +57,7 @@ TEST(PasswordRule, CharactersOutsideTheCodePageAndEmptyPasswordsAreRefused) {
       {1252, "пароль", PasswordFault::NotInCodePage},
       {1251, "passé", PasswordFault::NotInCodePage},
       {1251, "pass\xFF", PasswordFault::NotInCodePage},  // not UTF-8
-      {936, "비밀", PasswordFault::NotInCodePage},  // Hangul
+      {936, "비밀", PasswordFault::NotInCodePage},       // Hangul
       // A character it cannot take is told before the length.
       {1251, "abcdefghijé", PasswordFault::NotInCodePage},
   };
