@@ -18,6 +18,7 @@
 
 #include "platform/code_page.h"
 #include "platform/cp1252.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 namespace {
@@ -74,6 +75,7 @@ bool Convert(iconv_t cd, std::string_view in, std::string& out) {
     return false;
   }
   out.assign(buffer, static_cast<std::size_t>(outPtr - buffer));
+  WipeMemory(buffer, sizeof buffer);
   return true;
 }
 
@@ -136,12 +138,20 @@ std::optional<std::string> CodePageEncoder::Encode(char32_t character) {
       }
     }
   }
+  // A password's characters pass through here: nothing of them is left behind.
+  std::string wide = Utf32(character);
   std::string bytes;
-  if (!Convert(converter_->to, Utf32(character), bytes)) return std::nullopt;
-  if (bytes.empty() || bytes.size() > (DoubleByte(codePage_) ? 2u : 1u)) return std::nullopt;
-  // Only what reads back as the same one character: no one-way mapping.
   std::string back;
-  if (!Convert(converter_->from, bytes, back) || back != Utf32(character)) return std::nullopt;
+  const WipeOnExit wipeWide(wide);
+  const WipeOnExit wipeBack(back);
+  if (!Convert(converter_->to, wide, bytes)) return std::nullopt;
+  // Only one character's worth, and only what reads back as the same character: no letter and
+  // combining mark in place of one character, no one-way mapping.
+  if (bytes.empty() || bytes.size() > (DoubleByte(codePage_) ? 2u : 1u) ||
+      !Convert(converter_->from, bytes, back) || back != wide) {
+    WipeString(bytes);
+    return std::nullopt;
+  }
   return bytes;
 }
 
