@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -255,7 +256,10 @@ TEST_F(CodePageCliTest, ARunningProgramCannotDumpItsMemory) {
     ::execl("/bin/sleep", "sleep", "60", nullptr);
     ::_exit(127);
   }
-  while (ProcLine(control, "comm", "") != "sleep") ::usleep(1000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ProcLine(control, "comm", "") != "sleep" && std::chrono::steady_clock::now() < deadline) {
+    ::usleep(1000);
+  }
   const uid_t controlOwner = ProcOwner(control);
   ::kill(control, SIGKILL);
   ::waitpid(control, nullptr, 0);
