@@ -13,6 +13,7 @@
 #include "cipher/random_source.h"
 #include "cipher/working_copy.h"
 #include "platform/file.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 
@@ -23,16 +24,16 @@ std::string WorkingCopyLabel() {
 }
 
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
-                                           std::string* codes) {
+                                           int codePage, std::string* codes) {
   if (password != again) return text::PasswordsDiffer;
-  auto checked = CheckPassword(password);
+  auto checked = CheckPassword(password, codePage);
   if (const auto* fault = std::get_if<PasswordFault>(&checked)) {
     // Without these, a run would stop after its set-up with a plain copy of the input left behind.
     switch (*fault) {
       case PasswordFault::Empty:
         return text::NoPassword;
-      case PasswordFault::NotWindows1252:
-        return text::PasswordCharacters;
+      case PasswordFault::NotInCodePage:
+        return PasswordCharactersText(codePage);
       case PasswordFault::TooLong:
         return text::PasswordTooLong;
     }
@@ -42,15 +43,16 @@ std::optional<const char*> PasswordRefusal(const std::string& password, const st
 }
 
 // The checks run before anything changes; the first that fails names its box's text. Otherwise
-// `codes` gets the password's Windows-1252 codes.
+// `codes` gets the password's bytes in the request's code page.
 std::optional<const char*> CipherRuns::CheckRequest(const CipherRequest& request,
                                                     std::string& codes) {
   if (request.input.empty() || request.output.empty()) return text::NoFiles;
-  return PasswordRefusal(request.password, request.passwordAgain, &codes);
+  return PasswordRefusal(request.password, request.passwordAgain, request.codePage, &codes);
 }
 
 RunOutcome CipherRuns::Run(const CipherRequest& request) {
   std::string password;
+  const WipeOnExit wipePassword(password);
   if (const std::optional<const char*> refusal = CheckRequest(request, password)) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
@@ -72,6 +74,7 @@ RunOutcome CipherRuns::Run(const CipherRequest& request) {
   observer_.Phase(encrypt ? RunPhase::Encrypting : RunPhase::Decrypting);
 
   std::vector<std::int32_t> seeds = PasswordSeeds(password);
+  const WipeOnExit wipeSeeds(seeds);
   if (!encrypt) std::reverse(seeds.begin(), seeds.end());
   const auto size = static_cast<std::uint64_t>(working->Contents().Size());
   progressDone_ = 0;

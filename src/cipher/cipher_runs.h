@@ -8,9 +8,11 @@
 
 #include "cipher/junk_block.h"
 #include "cipher/run_state.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
 #include "platform/run_observer.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 
@@ -67,12 +69,18 @@ struct CipherRequest {
   // Where the working copy must be a named file and another run holds it: wait for it (the
   // run says so in its status line), or refuse.
   bool waitForBusyCopy = false;
+  int codePage = FallbackCodePage;  // the Windows ANSI code page the password's bytes are taken in
+
+  ~CipherRequest() {
+    WipeString(password);
+    WipeString(passwordAgain);
+  }
 };
 
 // The refusal of the two password boxes, in the order the runs check them, or nothing; then
-// `codes` (if given) gets the password's Windows-1252 codes.
+// `codes` (if given) gets the password's bytes in the code page.
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
-                                           std::string* codes = nullptr);
+                                           int codePage, std::string* codes = nullptr);
 
 // The encrypt and decrypt runs, with their passes and the wipe. A stop is asked for through
 // RunState::StopRequested, from any thread. Whoever starts a run clears it first, before the run

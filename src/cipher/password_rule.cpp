@@ -1,19 +1,35 @@
 #include "cipher/password_rule.h"
 
+#include <map>
 #include <optional>
 
-#include "platform/cp1252.h"
+#include "platform/code_page.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 
-std::variant<std::string, PasswordFault> CheckPassword(std::string_view utf8) {
+std::variant<std::string, PasswordFault> CheckPassword(std::string_view utf8, int codePage) {
   if (utf8.empty()) return PasswordFault::Empty;
-  std::optional<std::string> codes = Utf8ToCp1252(utf8);
-  if (!codes) return PasswordFault::NotWindows1252;
-  if (codes->size() > MaxPasswordLength) return PasswordFault::TooLong;
+  CodePageEncoder encoder(codePage);
+  std::optional<std::string> codes = encoder.EncodeUtf8(utf8);
+  if (!codes) return PasswordFault::NotInCodePage;
+  if (codes->size() > MaxPasswordLength) {
+    WipeString(*codes);
+    return PasswordFault::TooLong;
+  }
   return std::move(*codes);
 }
 
-bool PasswordCharacterAllowed(char32_t character) { return Cp1252Code(character).has_value(); }
+const char* PasswordCharactersText(int codePage) {
+  static const std::map<int, std::string> texts = [] {
+    std::map<int, std::string> all;
+    for (const int page : AnsiCodePages) {
+      all[page] = "Error: The password can hold only characters of the Windows-" +
+                  std::to_string(page) + " character set";
+    }
+    return all;
+  }();
+  return texts.at(codePage).c_str();
+}
 
 }  // namespace kelvane

@@ -7,21 +7,22 @@
 
 namespace kelvane {
 
-// A password is one to nine characters, each with a Windows-1252 code: the seeds are made of
-// those codes, so that files stay compatible with those made on Windows.
+// A password is one to nine bytes in the Windows ANSI code page of the machine that encrypted the
+// file: the seeds are made of those bytes, so that files stay compatible with those made on
+// Windows. A double-byte character (a kanji in 932) counts two.
 inline constexpr std::size_t MaxPasswordLength = 9;
 
 enum class PasswordFault {
   Empty,
-  NotWindows1252,  // not UTF-8, or a character without a Windows-1252 code
+  NotInCodePage,  // not UTF-8, or a character the code page does not map
   TooLong,
 };
 
-// The password's Windows-1252 codes, one byte a character, or why it cannot be used. Each front
-// end words the reason its own way.
-std::variant<std::string, PasswordFault> CheckPassword(std::string_view utf8);
+// The password's bytes in the code page, or why it cannot be used. Each front end words the
+// reason its own way.
+std::variant<std::string, PasswordFault> CheckPassword(std::string_view utf8, int codePage);
 
-// Whether a character may stand in a password.
-bool PasswordCharacterAllowed(char32_t character);
+// The runs' refusal of a password with a character the code page does not map.
+const char* PasswordCharactersText(int codePage);
 
 }  // namespace kelvane

@@ -14,8 +14,10 @@
 #include "cipher/run_state.h"
 #include "cli/password_input.h"
 #include "cli/random_data_hint.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "platform/secrets.h"
 
 namespace kelvane::cli {
 namespace {
@@ -50,10 +52,15 @@ std::variant<std::vector<Job>, std::string> JobsOf(const Invocation& invocation)
 struct Passwords {
   std::string typed;
   std::string again;
+
+  ~Passwords() {
+    WipeString(typed);
+    WipeString(again);
+  }
 };
 
 // The two password boxes, or the exit status when they cannot be filled.
-std::variant<Passwords, int> TakePasswords(bool fromStdin) {
+std::variant<Passwords, int> TakePasswords(bool fromStdin, int codePage) {
   Passwords result;
   try {
     std::optional<Terminal> terminal = fromStdin ? std::nullopt : Terminal::Open();
@@ -65,7 +72,7 @@ std::variant<Passwords, int> TakePasswords(bool fromStdin) {
     // Refused before it is asked again. An empty one is left to the run, which has its own
     // message for it, and so is a second entry that differs.
     if (!result.typed.empty()) {
-      if (const auto problem = PasswordProblem(result.typed)) return Refuse(*problem);
+      if (const auto problem = PasswordProblem(result.typed, codePage)) return Refuse(*problem);
     }
     result.again =
         terminal ? terminal->AskHidden("Verify Password: ", MaxPasswordLine) : result.typed;
@@ -77,12 +84,13 @@ std::variant<Passwords, int> TakePasswords(bool fromStdin) {
 
 // A refusal that would hold for every file of a batch: told once, before any run. A round count
 // that is no number is told as the error it is, naming no file.
-bool RefusedForAll(const Invocation& invocation, const Passwords& passwords,
+bool RefusedForAll(const Invocation& invocation, const Passwords& passwords, int codePage,
                    ConsoleReport& report) {
   try {
     const std::optional<const char*> refusal =
-        invocation.action == Action::Burn ? RoundsRefusal(invocation.rounds)
-                                          : PasswordRefusal(passwords.typed, passwords.again);
+        invocation.action == Action::Burn
+            ? RoundsRefusal(invocation.rounds)
+            : PasswordRefusal(passwords.typed, passwords.again, codePage);
     if (refusal) report.Message(MessageType::Error, *refusal);
     return refusal.has_value();
   } catch (const ConvertError& error) {
@@ -117,13 +125,15 @@ int RunBatch(const Invocation& invocation, ConsoleReport& report) {
   const bool burn = invocation.action == Action::Burn;
   const bool batch = files.size() > 1;
 
-  Passwords passwords;
+  const MachineCodePage machine = DefaultCodePage();
+  const int codePage = invocation.codePage.value_or(machine.codePage);
+  std::variant<Passwords, int> taken = Passwords{};
   if (!burn) {
-    auto taken = TakePasswords(invocation.passwordStdin);
+    taken = TakePasswords(invocation.passwordStdin, codePage);
     if (const int* status = std::get_if<int>(&taken)) return *status;
-    passwords = std::move(std::get<Passwords>(taken));
   }
-  if (batch && RefusedForAll(invocation, passwords, report)) return ExitFailed;
+  const Passwords& passwords = std::get<Passwords>(taken);
+  if (batch && RefusedForAll(invocation, passwords, codePage, report)) return ExitFailed;
 
   const Direction direction =
       invocation.action == Action::Decrypt ? Direction::Decrypt : Direction::Encrypt;
@@ -145,12 +155,13 @@ int RunBatch(const Invocation& invocation, ConsoleReport& report) {
         if (burn) return burner.Run({job.input, invocation.rounds});
         // Where another run holds the folder's named working copy, a console run waits its turn.
         return ciphers.Run(
-            {job.input, job.output, passwords.typed, passwords.again, direction, true});
+            {job.input, job.output, passwords.typed, passwords.again, direction, true, codePage});
       });
       report.EndProgress();
       if (outcome == RunOutcome::Completed && direction == Direction::Decrypt && !burn &&
           LooksLikeRandomData(job.output)) {
-        report.ShowWarning(job.output, RandomDataWarning);
+        report.ShowWarning(job.output, RandomDataWarningFor(codePage, invocation.codePage.has_value(),
+                                                            machine.fromLanguage));
       }
       failed = failed || outcome != RunOutcome::Completed;
       // A stop that came too late to cut the last run short leaves its result standing; the runs

@@ -5,42 +5,12 @@
 #include <variant>
 
 #include "cipher/password_rule.h"
-#include "platform/cp1252.h"
+#include "platform/code_page.h"
+#include "platform/secrets.h"
+#include "platform/utf8.h"
 
 namespace kelvane::cli {
 namespace {
-
-// One character of UTF-8 at `pos`, advancing it; nothing for an invalid sequence. Used only to
-// name the character the conversion refused.
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<std::uint8_t>(text[pos]);
-  std::size_t extra;
-  char32_t cp;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + extra >= text.size()) return std::nullopt;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto b = static_cast<std::uint8_t>(text[pos + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  pos += extra + 1;
-  return cp;
-}
 
 std::string Describe(std::string_view text, std::size_t start, std::size_t end, char32_t cp) {
   char code[16];
@@ -51,27 +21,35 @@ std::string Describe(std::string_view text, std::size_t start, std::size_t end, 
 
 }  // namespace
 
-std::optional<std::string> PasswordProblem(std::string_view password) {
+std::optional<std::string> PasswordProblem(std::string_view password, int codePage) {
   // Cut when read: its end is lost, and with it the count.
   if (password.size() > MaxPasswordLine) return "the password can hold at most nine characters";
-  const auto checked = CheckPassword(password);
+  auto checked = CheckPassword(password, codePage);
+  if (auto* codes = std::get_if<std::string>(&checked)) WipeString(*codes);
   const auto* fault = std::get_if<PasswordFault>(&checked);
   // An empty one is the run's to refuse, with its own message.
   if (fault == nullptr || *fault == PasswordFault::Empty) return std::nullopt;
-  if (*fault == PasswordFault::TooLong) {
-    return "the password can hold at most nine characters, not " +
-           std::to_string(Utf8ToCp1252(password)->size());
-  }
-  for (std::size_t pos = 0; pos < password.size();) {
+  CodePageEncoder encoder(codePage);
+  std::size_t bytes = 0;
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < password.size(); ++characters) {
     const std::size_t start = pos;
-    const std::optional<char32_t> cp = NextCharacter(password, pos);
-    if (!cp) break;
-    if (!PasswordCharacterAllowed(*cp)) {
+    const std::optional<char32_t> cp = DecodeUtf8(password, pos);
+    if (!cp) return "the password is not valid UTF-8";
+    std::optional<std::string> encoded = encoder.Encode(*cp);
+    if (!encoded) {
       return "the password holds " + Describe(password, start, pos, *cp) +
-             ", which has no Windows-1252 code";
+             ", which has no Windows-" + std::to_string(codePage) + " code";
     }
+    bytes += encoded->size();
+    WipeString(*encoded);
   }
-  return "the password is not valid UTF-8";
+  if (bytes == characters) {
+    return "the password can hold at most nine characters, not " + std::to_string(bytes);
+  }
+  // Counted as the window counts it, where a double-byte character takes two of the nine.
+  return "the password can hold at most nine bytes in code page " + std::to_string(codePage) +
+         ", where some characters take two; it has " + std::to_string(bytes);
 }
 
 }  // namespace kelvane::cli

@@ -57,6 +57,19 @@ std::vector<std::uint8_t> Sample(const std::string& path) {
 
 }  // namespace
 
+std::string RandomDataWarningFor(int codePage, bool named, bool fromLanguage) {
+  const std::string page = std::to_string(codePage);
+  if (named) {
+    return "the result looks like random data; was the password right, and code page " + page +
+           " the one of the machine that encrypted the file?";
+  }
+  // With no language set there is no choice to explain.
+  if (!fromLanguage) return RandomDataWarning;
+  return std::string(RandomDataWarning) + " It was read in code page " + page +
+         ", chosen from your language setting; for a file encrypted on Windows set to another "
+         "language, give that machine's code page with --code-page";
+}
+
 double ByteEntropy(std::span<const std::uint8_t> bytes) {
   std::array<std::size_t, 256> counts{};
   for (const std::uint8_t b : bytes) ++counts[b];

@@ -12,6 +12,11 @@ namespace kelvane::cli {
 inline constexpr const char* RandomDataWarning =
     "the result looks like random data; was the password right?";
 
+// The warning for a decrypt whose password was read in `codePage`: a password typed right but read
+// in another code page than the encrypting machine's gives noise too. Named when the user chose it
+// with --code-page; when it came from the language setting, how to choose another is told.
+std::string RandomDataWarningFor(int codePage, bool named, bool fromLanguage);
+
 // The Shannon entropy of the bytes' values, in bits per byte: 0 for one value repeated, 8 at most.
 double ByteEntropy(std::span<const std::uint8_t> bytes);
 

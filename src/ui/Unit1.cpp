@@ -4,6 +4,7 @@
 
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
+#include "platform/secrets.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -329,9 +330,13 @@ void TForm1::Button7Click(QObject*) {
 
 void TForm1::StartCipherRun(kelvane::Direction direction) {
   if (RunInProgress()) return;
-  const kelvane::CipherRequest request{Edit1->Text().toStdString(), Edit2->Text().toStdString(),
-                                       Edit4->Text().toStdString(), Edit5->Text().toStdString(),
-                                       direction};
+  const kelvane::CipherRequest request{Edit1->Text().toStdString(),
+                                       Edit2->Text().toStdString(),
+                                       Edit4->Text().toStdString(),
+                                       Edit5->Text().toStdString(),
+                                       direction,
+                                       false,  // a busy working copy is refused, not waited for
+                                       passwordCodePage_.CodePage()};
   StartRun(RunKind::Cipher, [this, request](RunObserver& observer) {
     return kelvane::CipherRuns(observer, state_).Run(request);
   });
@@ -392,16 +397,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-// Holds a password box at nine characters that Windows-1252 can encode (the seeds are made of
-// their codes): each character without a code, then each one past the ninth, is removed with a
-// beep. All at once, and setting the text does not run this again: a long paste would otherwise
-// nest one call per character.
-void HoldPasswordBox(TEdit* box) {
+// Holds a password box at nine bytes in the passwords' code page (the seeds are made of those
+// bytes): each character the code page does not map, then each one past the ninth byte, is removed
+// with a beep. All at once, and setting the text does not run this again: a long paste would
+// otherwise nest one call per character.
+void HoldPasswordBox(TEdit* box, kelvane::CodePageEncoder& codePage) {
   static bool holding = false;
   if (holding) return;
   const QString text = box->Text();
   const int cursor = box->cursorPosition();
   QString held;
+  std::size_t heldBytes = 0;
   int heldCursor = 0;
   int removed = 0;
   for (qsizetype i = 0; i < text.size();) {
@@ -409,13 +415,16 @@ void HoldPasswordBox(TEdit* box) {
     const qsizetype width = pair ? 2 : 1;
     const char32_t character =
         pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-    if (kelvane::PasswordCharacterAllowed(character) &&
-        held.size() < static_cast<qsizetype>(kelvane::MaxPasswordLength)) {
+    std::optional<std::string> bytes;
+    if (heldBytes < kelvane::MaxPasswordLength) bytes = codePage.Encode(character);
+    if (bytes && heldBytes + bytes->size() <= kelvane::MaxPasswordLength) {
+      heldBytes += bytes->size();
       held += text.mid(i, width);
       if (i < cursor) heldCursor = static_cast<int>(held.size());
     } else {
       ++removed;
     }
+    if (bytes) kelvane::WipeString(*bytes);
     i += width;
   }
   if (removed == 0) return;
@@ -428,9 +437,9 @@ void HoldPasswordBox(TEdit* box) {
 
 }  // namespace
 
-void TForm1::Edit4Change(QObject*) { HoldPasswordBox(Edit4); }
+void TForm1::Edit4Change(QObject*) { HoldPasswordBox(Edit4, passwordCodePage_); }
 
-void TForm1::Edit5Change(QObject*) { HoldPasswordBox(Edit5); }
+void TForm1::Edit5Change(QObject*) { HoldPasswordBox(Edit5, passwordCodePage_); }
 
 void TForm1::Help1Click(QObject*) { Form2->ShowAndRaise(); }
 

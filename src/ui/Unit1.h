@@ -14,6 +14,7 @@
 
 #include "cipher/cipher_runs.h"
 #include "cipher/run_state.h"
+#include "platform/code_page.h"
 #include "platform/run_observer.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/dialogs.h"
@@ -78,7 +79,7 @@ class TForm1 : public vcl::TForm {
   void Button4Click(QObject* sender);
   void Button5Click(QObject* sender);
   void Button10Click(QObject* sender);
-  // Password boxes, held at nine characters.
+  // Password boxes, held at nine bytes in the code page of the language setting.
   void Edit4Change(QObject* sender);
   void Edit5Change(QObject* sender);
   // Runs, and Stop.
@@ -118,6 +119,8 @@ class TForm1 : public vcl::TForm {
   void ShowMessage(kelvane::MessageType type, const QString& text);
 
   kelvane::RunState state_;
+  // The passwords' code page: the one Windows would give this machine's language.
+  kelvane::CodePageEncoder passwordCodePage_{kelvane::DefaultCodePage().codePage};
   std::unique_ptr<QThread> worker_;
   RunKind runKind_ = RunKind::Cipher;
   bool closeWhenDone_ = false;

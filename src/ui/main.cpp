@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/secrets.h"
 #include "ui/startup.h"
 #include "ui/vcl/forms.h"
 
@@ -17,6 +18,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelvane::ForbidCoreDumps();
   if (!HasDisplay()) {
     std::fputs("Kelvane is a desktop program and found no display to open its window on.\n",
                stderr);

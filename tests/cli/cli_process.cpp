@@ -1,6 +1,7 @@
 #include "cli/cli_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -64,6 +65,18 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
   std::vector<char*> argv;
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("LC_CTYPE=") &&
+        !entry.starts_with("LANG=")) {
+      environment.emplace_back(entry);
+    }
+  }
+  if (options.locale) environment.push_back("LANG=" + *options.locale);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   int in[2] = {-1, -1}, out[2], err[2];
   if (options.input) Pipe(in);
@@ -99,7 +112,22 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execv(argv[0], argv.data());
+    if (options.coreLimit) {
+      const rlimit limit{*options.coreLimit, *options.coreLimit};
+      if (::setrlimit(RLIMIT_CORE, &limit) != 0) ::_exit(125);
+    }
+    if (options.user) {
+      // Opened as the test's user: the folders on the way to the build need not be open to the
+      // other one.
+      const int program = ::open(argv[0], O_PATH | O_CLOEXEC);
+      if (program < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+          ::setuid(*options.user) != 0) {
+        ::_exit(125);
+      }
+      ::fexecve(program, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
 
@@ -208,6 +236,11 @@ CliResult CliProcess::Finish() {
 
 CliResult RunCli(const std::vector<std::string>& args, std::optional<std::string> input) {
   CliProcess process(args, {.input = std::move(input), .terminal = false});
+  return process.Finish();
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const CliProcess::Options& options) {
+  CliProcess process(args, options);
   return process.Finish();
 }
 

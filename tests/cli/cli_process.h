@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -30,6 +31,13 @@ class CliProcess {
     // (the filling is left out of what Finish() tells), a terminal starts with its output
     // stopped, as by Ctrl-S.
     bool stderrHeld = false;
+    // LANG, for the password's code page; LC_ALL and LC_CTYPE are always left out, and so is
+    // LANG without this, so the tests run alike whatever language they were started in.
+    std::optional<std::string> locale = std::nullopt;
+    // The user the program runs as (the test must be root to give another), and its core file
+    // size limit, soft and hard.
+    std::optional<uid_t> user = std::nullopt;
+    std::optional<rlim_t> coreLimit = std::nullopt;
   };
 
   CliProcess(const std::vector<std::string>& args, const Options& options);
@@ -67,5 +75,6 @@ class CliProcess {
 
 CliResult RunCli(const std::vector<std::string>& args,
                  std::optional<std::string> input = std::nullopt);
+CliResult RunCli(const std::vector<std::string>& args, const CliProcess::Options& options);
 
 }  // namespace kelvane::testing

@@ -16,6 +16,10 @@
 
 namespace kelvane::testing {
 
+// LC_ALL for every window test, whatever language the tests were started in: the passwords' code
+// page is then 1252, from no language.
+inline constexpr const char* kTestLocale = "C.UTF-8";
+
 struct ShownMessage {
   vcl::TMsgDlgType type;
   QString caption;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/posix/system_call.h"
+#include "platform/secrets.h"
 
 namespace kelvane {
 namespace {
@@ -57,6 +58,7 @@ void WriteAll(int fd, std::string_view text) {
 
 std::string ReadStandardInputLine(std::size_t longest) {
   std::string line;
+  line.reserve(longest + 1);  // never moved while it grows: no copy of a password is left behind
   char byte;
   for (;;) {
     // One byte at a time, so nothing after the line is taken from a shared input.
@@ -81,6 +83,7 @@ std::optional<Terminal> Terminal::Open() {
 std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
   for (;;) {
     std::string line;
+    line.reserve(longest + 1);  // never moved while it grows: no copy of a password is left behind
     int error = 0;
     int caught = 0;
     {
@@ -119,6 +122,7 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
       DropCarriageReturn(line, sawLineEnd);
     }  // the former handlers are back
     if (caught != 0) {
+      WipeString(line);
       // After a stop the program goes on here and asks again.
       ActAsSignal(caught);
       continue;
