@@ -160,8 +160,9 @@ int RunBatch(const Invocation& invocation, ConsoleReport& report) {
       report.EndProgress();
       if (outcome == RunOutcome::Completed && direction == Direction::Decrypt && !burn &&
           LooksLikeRandomData(job.output)) {
-        report.ShowWarning(job.output, RandomDataWarningFor(codePage, invocation.codePage.has_value(),
-                                                            machine.fromLanguage));
+        report.ShowWarning(
+            job.output,
+            RandomDataWarningFor(codePage, invocation.codePage.has_value(), machine.fromLanguage));
       }
       failed = failed || outcome != RunOutcome::Completed;
       // A stop that came too late to cut the last run short leaves its result standing; the runs

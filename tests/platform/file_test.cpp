@@ -1,5 +1,4 @@
 #include "platform/file.h"
-#include "platform/posix/system_call.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "platform/pending_file.h"
+#include "platform/posix/system_call.h"
 #include "support/test_support.h"
 
 namespace kelvane {

@@ -1,11 +1,11 @@
 #include "platform/io_error.h"
-#include "platform/posix/system_call.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "platform/file.h"
+#include "platform/posix/system_call.h"
 #include "support/test_support.h"
 
 namespace kelvane {
