@@ -1,6 +1,9 @@
 #include "cli/quote_name.h"
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/utf8.h"
 
 namespace kelvane::cli {
 namespace {
@@ -11,38 +14,13 @@ struct Unit {
   bool printable;
 };
 
-// The length of the UTF-8 sequence at the start of `s` and its code point, or 0 if none starts
-// there (a stray byte, an overlong form, a surrogate, past U+10FFFF, cut short).
-std::size_t DecodeUtf8(std::string_view s, char32_t& code) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
 Unit NextUnit(std::string_view rest) {
   const auto lead = static_cast<std::uint8_t>(rest[0]);
   if (lead < 0x80) return {rest.substr(0, 1), lead >= 0x20 && lead != 0x7F};
-  char32_t code = 0;
-  const std::size_t length = DecodeUtf8(rest, code);
-  if (length == 0) return {rest.substr(0, 1), false};
-  return {rest.substr(0, length), code >= 0xA0};  // U+0080 to U+009F are the C1 controls
+  std::size_t length = 0;
+  const std::optional<char32_t> code = DecodeUtf8(rest, length);
+  if (!code) return {rest.substr(0, 1), false};
+  return {rest.substr(0, length), *code >= 0xA0};  // U+0080 to U+009F are the C1 controls
 }
 
 // The letter of the escapes a shell's $'...' knows by name, or 0.
