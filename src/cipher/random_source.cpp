@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/clock.h"
+#include "platform/vector_clones.h"
 
 namespace kelvane {
 
@@ -53,7 +54,7 @@ constexpr Jump kChunkJump = JumpOf(kLanes);
 
 // XORs `chunks` runs of 32 keystream bytes from `state`; returns the state after the last. Plain
 // loops the compiler vectorises, built for AVX2 and for plain x86-64 and chosen at load time.
-[[gnu::target_clones("avx2", "default")]] std::uint32_t XorChunks(std::uint32_t state,
+KELVANE_VECTOR_CLONES std::uint32_t XorChunks(std::uint32_t state,
                                                                   std::uint8_t* data,
                                                                   std::size_t chunks) {
   std::uint32_t lanes[kLanes];

@@ -1,12 +1,10 @@
 #include "cli/random_data_hint.h"
 
-#include <magic.h>
-
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "cli/file_type.h"
 #include "platform/file.h"
 
 namespace kelvane::cli {
@@ -18,23 +16,8 @@ constexpr std::size_t kSample = 64 << 10;
 // close as well. Below 1 KiB the measure tells too little to warn on.
 constexpr std::size_t kSmallest = 1 << 10;
 // Text, documents and programs stay far below (about 4.5 to 6.5); data whose bytes are all but
-// evenly spread is compressed or encrypted, and libmagic names it when it has a format.
+// evenly spread is compressed or encrypted, and its type is known when it has a format.
 constexpr double kThreshold = 7.5;
-
-// Loaded on first use and kept for the process.
-magic_t Magic() {
-  static const magic_t cookie = [] {
-    // MAGIC_NONE: the description, not the MIME type. "data" means that no test matched, while
-    // many formats libmagic knows have no MIME type and would pass for application/octet-stream.
-    magic_t opened = ::magic_open(MAGIC_NONE);
-    if (opened != nullptr && ::magic_load(opened, nullptr) != 0) {
-      ::magic_close(opened);
-      opened = nullptr;
-    }
-    return opened;
-  }();
-  return cookie;
-}
 
 // Up to kSample bytes from the start of the regular file, or nothing.
 std::vector<std::uint8_t> Sample(const std::string& path) {
@@ -84,12 +67,10 @@ double ByteEntropy(std::span<const std::uint8_t> bytes) {
 
 bool LooksLikeRandomData(const std::string& path) {
   const std::vector<std::uint8_t> sample = Sample(path);
-  // The cheap test first: most results are plain data, and libmagic is then never loaded.
+  // The cheap test first: most results are plain data, and the types are then never looked at.
   if (sample.size() < kSmallest || ByteEntropy(sample) < kThreshold) return false;
-  const magic_t magic = Magic();
-  if (magic == nullptr) return false;
-  const char* type = ::magic_buffer(magic, sample.data(), sample.size());
-  return type != nullptr && std::strcmp(type, "data") == 0;
+  const std::optional<bool> typed = HasKnownType(sample);
+  return typed.has_value() && !*typed;
 }
 
 }  // namespace kelvane::cli

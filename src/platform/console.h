@@ -1,17 +1,23 @@
 #pragma once
 
-#include <signal.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/descriptor.h"
 
 namespace kelvane {
+
+// The program's arguments after its name, in UTF-8 whatever the system gave.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Makes the console show the UTF-8 the program writes, where it needs telling.
+void PrepareConsoleOutput();
 
 // One line of standard input without its line end ("\n" or "\r\n"), or all that comes before the
 // end of the input; a line longer than `longest` keeps only its first `longest` + 1 bytes, so its
@@ -62,10 +68,9 @@ class CaughtSignals {
   static int Caught();
 
  private:
-  static constexpr std::size_t kMost = 7;
+  struct Saved;
   SignalSet set_;
-  std::array<struct sigaction, kMost> previous_{};
-  std::array<bool, kMost> installed_{};
+  std::unique_ptr<Saved> saved_;
   std::atomic<std::uint8_t>* previousStop_;
 };
 

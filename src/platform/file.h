@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/descriptor.h"
@@ -97,6 +98,14 @@ class File {
 // blocks between files (reflink) it makes `to` share `from`'s blocks instead of writing over its
 // own, which are then freed as they were: where old data must be overwritten, write it.
 enum class CopyBy { Kernel, Writing };
+
+// Copies are made in slices of this many bytes, so that a stop is heard within moments even on a
+// large file.
+inline constexpr std::size_t CopySlice = std::size_t{64} << 20;
+
+// The system's own copy of the rest of `from` into `to`, where it offers one for these files:
+// true when done, false when `stop` was set first; nothing where it offers none.
+std::optional<bool> SystemCopy(File& from, File& to, const std::atomic<std::uint8_t>* stop);
 
 // Copies `from`, from its position to its end, into `to` at its position, overwriting what is
 // there; `to` is never cut short first. False when `stop` was set before the copy was done.

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +56,13 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+// A terminal here takes UTF-8 as it is.
+void PrepareConsoleOutput() {}
 
 std::string ReadStandardInputLine(std::size_t longest) {
   std::string line;
@@ -132,8 +140,14 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
   }
 }
 
+struct CaughtSignals::Saved {
+  static constexpr std::size_t kMost = std::size(kPromptSignals);
+  std::array<struct sigaction, kMost> previous{};
+  std::array<bool, kMost> installed{};
+};
+
 CaughtSignals::CaughtSignals(SignalSet set, bool restart, std::atomic<std::uint8_t>* stop)
-    : set_(set), previousStop_(stopFlag) {
+    : set_(set), saved_(std::make_unique<Saved>()), previousStop_(stopFlag) {
   caughtSignal = 0;
   stopFlag = stop;
   struct sigaction action {};
@@ -142,16 +156,16 @@ CaughtSignals::CaughtSignals(SignalSet set, bool restart, std::atomic<std::uint8
   action.sa_flags = restart ? SA_RESTART : 0;
   const std::span<const int> signals = SignalsOf(set);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    ::sigaction(signals[i], nullptr, &previous_[i]);
-    installed_[i] =
-        previous_[i].sa_handler != SIG_IGN && ::sigaction(signals[i], &action, nullptr) == 0;
+    ::sigaction(signals[i], nullptr, &saved_->previous[i]);
+    saved_->installed[i] =
+        saved_->previous[i].sa_handler != SIG_IGN && ::sigaction(signals[i], &action, nullptr) == 0;
   }
 }
 
 CaughtSignals::~CaughtSignals() {
   const std::span<const int> signals = SignalsOf(set_);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    if (installed_[i]) ::sigaction(signals[i], &previous_[i], nullptr);
+    if (saved_->installed[i]) ::sigaction(signals[i], &saved_->previous[i], nullptr);
   }
   stopFlag = previousStop_;
 }

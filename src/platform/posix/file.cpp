@@ -179,30 +179,21 @@ void File::Close() {
   }
 }
 
-bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8_t>* stop) {
-  // In slices, so that a stop is heard within moments even on a large file.
-  constexpr std::size_t kSlice = std::size_t{64} << 20;
-  while (how == CopyBy::Kernel) {
+std::optional<bool> SystemCopy(File& from, File& to, const std::atomic<std::uint8_t>* stop) {
+  for (;;) {
     if (stop != nullptr && *stop != 0) return false;
     const ssize_t n = SystemCall(
         FileOp::Copy, to.Path(), to.Fd(),
         [&](std::size_t allowed) {
           return ::copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, allowed, 0);
         },
-        kSlice);
+        CopySlice);
     if (n > 0) continue;
     if (n == 0) return true;
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
       ThrowIoError(errno, to.Path());
     }
-    break;  // not offered for this pair of files: by hand
-  }
-  std::vector<char> buffer(std::size_t{1} << 20);
-  for (std::size_t sliced = 0;; sliced += buffer.size()) {
-    if (stop != nullptr && sliced % kSlice == 0 && *stop != 0) return false;
-    const std::size_t n = from.Read(buffer.data(), buffer.size());
-    if (n == 0) return true;
-    to.Write(buffer.data(), n);
+    return std::nullopt;  // not offered for this pair of files
   }
 }
 
@@ -219,8 +210,6 @@ bool LookUp(int at, const std::string& name, const std::string& path, struct sta
 bool Missing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 }  // namespace
-
-bool NamesNoFile(const std::string& name) { return name.empty() || name == "." || name == ".."; }
 
 bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileId& identity,
                       const std::string& label) {

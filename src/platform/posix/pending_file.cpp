@@ -6,33 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <random>
 #include <thread>
 
 #include "platform/io_error.h"
 #include "platform/posix/system_call.h"
 
 namespace kelvane {
-
-namespace {
-constexpr std::string_view kHiddenPrefix = ".kelvane-";
-constexpr std::size_t kRandomLetters = 6;
-}  // namespace
-
-std::string UniqueHiddenName() {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::string name(kHiddenPrefix);
-  for (std::size_t i = 0; i < kRandomLetters; ++i) {
-    name += kLetters[engine() % (sizeof kLetters - 1)];
-  }
-  return name;
-}
-
-bool IsUniqueHiddenName(std::string_view name) {
-  return name.size() == kHiddenPrefix.size() + kRandomLetters && name.starts_with(kHiddenPrefix);
-}
 
 namespace {
 
@@ -147,23 +126,6 @@ std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
     }
   }
   return found;
-}
-
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : folder_(other.folder_),
-      name_(std::exchange(other.name_, std::nullopt)),
-      file_(std::move(other.file_)),
-      wipe_(std::exchange(other.wipe_, nullptr)) {}
-
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    folder_ = other.folder_;
-    name_ = std::exchange(other.name_, std::nullopt);
-    file_ = std::move(other.file_);
-    wipe_ = std::exchange(other.wipe_, nullptr);
-  }
-  return *this;
 }
 
 void PendingFile::LinkUnder(const std::string& name) {

@@ -16,10 +16,4 @@ void ForbidCoreDumps() noexcept {
 
 void WipeMemory(void* data, std::size_t size) noexcept { ::explicit_bzero(data, size); }
 
-void WipeString(std::string& text) noexcept {
-  text.resize(text.capacity());
-  WipeMemory(text.data(), text.size());
-  text.clear();
-}
-
 }  // namespace kelvane

@@ -1,0 +1,163 @@
+#include "platform/console.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <system_error>
+
+#include "platform/secrets.h"
+#include "platform/win32/system_call.h"
+
+namespace kelvane {
+namespace {
+
+// Ctrl-C and Ctrl-Break come on a thread of the system's: only atomics are shared with it.
+std::atomic<int> caughtSignal = 0;
+std::atomic<std::atomic<std::uint8_t>*> stopFlag = nullptr;
+std::atomic<bool> promptWaiting = false;
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  caughtSignal = SIGINT;
+  if (std::atomic<std::uint8_t>* stop = stopFlag.load()) stop->store(1);
+  // A read at the prompt is cut short, as a signal cuts it on the other systems.
+  if (promptWaiting) ::CancelIoEx(::GetStdHandle(STD_INPUT_HANDLE), nullptr);
+  return TRUE;
+}
+
+// How a Windows program that Ctrl-C ended reports it.
+constexpr UINT kEndedByControlC = 0xC000013A;
+
+std::system_error LastSystemError() {
+  return std::system_error(static_cast<int>(::GetLastError()), std::system_category());
+}
+
+void DropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void PrepareConsoleOutput() {
+  // What goes to a file or a pipe stays UTF-8; the console is told to read it so.
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+std::string ReadStandardInputLine(std::size_t longest) {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::string line;
+  line.reserve(longest + 1);  // never moved while it grows: no copy of a password is left behind
+  for (;;) {
+    // One byte at a time, so nothing after the line is taken from a shared input.
+    char byte = 0;
+    DWORD moved = 0;
+    if (!::ReadFile(input, &byte, 1, &moved, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return line;  // the writer has gone: the end
+      throw LastSystemError();
+    }
+    if (moved == 0) return line;
+    if (byte == '\n') {
+      DropCarriageReturn(line);
+      return line;
+    }
+    if (line.size() <= longest) line.push_back(byte);
+  }
+}
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::optional<Terminal> Terminal::Open() {
+  const HANDLE input =
+      ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return std::nullopt;
+  DWORD mode = 0;
+  if (!::GetConsoleMode(input, &mode)) {
+    ::CloseHandle(input);
+    return std::nullopt;
+  }
+  return Terminal(Descriptor(input));
+}
+
+std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
+  const HANDLE input = fd_.Get();
+  const HANDLE output =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const Descriptor outputHeld(output);
+  const auto show = [&](std::string_view text) {
+    const std::wstring wide = Wide(text);
+    DWORD written = 0;
+    if (outputHeld.Valid()) {
+      ::WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    }
+  };
+  DWORD saved = 0;
+  const bool settable = ::GetConsoleMode(input, &saved) != 0;
+  if (settable) {
+    ::SetConsoleMode(input, (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
+                                ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  }
+  CaughtSignals signals(SignalSet::Prompt, false);
+  show(prompt);
+  std::wstring typed;
+  typed.reserve(longest + 2);
+  bool failed = false;
+  for (;;) {
+    wchar_t unit = 0;
+    DWORD read = 0;
+    if (!::ReadConsoleW(input, &unit, 1, &read, nullptr)) {
+      failed = CaughtSignals::Caught() == 0;
+      break;
+    }
+    if (read == 0 || CaughtSignals::Caught() != 0 || unit == L'\n') break;
+    if (unit != L'\r' && typed.size() <= longest) typed.push_back(unit);
+  }
+  const DWORD code = ::GetLastError();
+  if (settable) ::SetConsoleMode(input, saved);
+  show("\r\n");  // the Enter the console did not echo, or a clean line after Ctrl-C
+  std::string line = Utf8(typed);
+  WipeMemory(typed.data(), typed.size() * sizeof(wchar_t));
+  if (const int caught = CaughtSignals::Caught()) {
+    WipeString(line);
+    EndBySignal(caught);
+  }
+  if (failed) throw std::system_error(static_cast<int>(code), std::system_category());
+  return line;
+}
+
+struct CaughtSignals::Saved {};
+
+CaughtSignals::CaughtSignals(SignalSet set, bool, std::atomic<std::uint8_t>* stop)
+    : set_(set), previousStop_(stopFlag.load()) {
+  caughtSignal = 0;
+  stopFlag = stop;
+  promptWaiting = set == SignalSet::Prompt;
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+CaughtSignals::~CaughtSignals() {
+  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  promptWaiting = false;
+  stopFlag = previousStop_;
+}
+
+int CaughtSignals::Caught() { return caughtSignal; }
+
+void ActAsSignal(int signal) { EndBySignal(signal); }
+
+void EndBySignal(int) { ::ExitProcess(kEndedByControlC); }
+
+}  // namespace kelvane

@@ -1,0 +1,330 @@
+#include "platform/file.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/io_error.h"
+#include "platform/win32/system_call.h"
+#include "platform/win32/windows_file.h"
+
+namespace kelvane {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Where the folder part of `path` ends: after its last separator, or after a drive ("C:").
+std::size_t NameStart(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsSeparator(path[i]) || (i == 1 && path[1] == ':')) start = i + 1;
+  }
+  return start;
+}
+
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// A name that opens a device, or a stream of a file, instead of a file: "CON", "NUL", "COM1",
+// "file:stream".
+bool NamesDeviceOrStream(const std::string& path) {
+  const std::string name = path.substr(NameStart(path));
+  if (name.find(':') != std::string::npos) return true;
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+BY_HANDLE_FILE_INFORMATION InformationOf(FileOp op, HANDLE handle, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!SystemCall(op, path, handle, [&] { return ::GetFileInformationByHandle(handle, &info); })) {
+    ThrowLastError(path);
+  }
+  return info;
+}
+
+Descriptor OpenRegularFile(const std::string& path, const std::string& label, DWORD access,
+                           DWORD share, DWORD disposition, DWORD flags, FileOp op) {
+  if (NamesDeviceOrStream(path)) throw NotRegularFileError(label);
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!SystemCall(op, label, INVALID_HANDLE_VALUE, [&] {
+        handle =
+            ::CreateFileW(wide.c_str(), access, share, nullptr, disposition,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    ThrowLastError(label);
+  }
+  Descriptor opened(handle);
+  // A device, a pipe or a console is no file to overwrite; a link (a reparse point) would lead
+  // the rounds to another file than the one deleted.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) throw NotRegularFileError(label);
+  const BY_HANDLE_FILE_INFORMATION info = InformationOf(FileOp::Status, handle, label);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ThrowWindowsError(ERROR_ACCESS_DENIED, label);
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    throw NotRegularFileError(label);
+  }
+  return opened;
+}
+
+Folder Folder::Open(const std::string& path, const std::string& forFile) {
+  const std::string shown = path.empty() ? "." : path;
+  const std::wstring wide = WidePath(shown);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!SystemCall(FileOp::Open, shown, INVALID_HANDLE_VALUE, [&] {
+        handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    DWORD code = ::GetLastError();
+    // A missing folder is "path not found"; the name inside stands for the file.
+    if (code == ERROR_FILE_NOT_FOUND) code = ERROR_PATH_NOT_FOUND;
+    ThrowWindowsError(code, forFile.empty() ? shown : forFile);
+  }
+  return Folder(std::make_shared<Descriptor>(handle), path, true);
+}
+
+std::string Folder::PathOf(const std::string& name) const {
+  if (path_.empty()) return name;
+  return IsSeparator(path_.back()) ? path_ + name : path_ + '\\' + name;
+}
+
+// A new name is in the folder's journal once the rename returns: there is nothing to push.
+void Folder::Sync() const {}
+
+File File::OpenExisting(const std::string& path) {
+  return File(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
+              path);
+}
+
+File File::OpenForReading(const std::string& path) {
+  return File(OpenRegularFile(path, path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              OPEN_EXISTING, 0, FileOp::Open),
+              path);
+}
+
+File File::CreateOrTruncate(const std::string& path) {
+  return File(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, 0, FileOp::Create),
+              path);
+}
+
+File File::OpenInFolder(const Folder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
+  if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
+  // DELETE, so that the file can be deleted through this very handle.
+  return File(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
+              path);
+}
+
+std::size_t File::Read(void* buffer, std::size_t count) {
+  DWORD moved = 0;
+  if (!SystemCall(
+          FileOp::Read, path_, Fd(),
+          [&](std::size_t allowed) {
+            const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(allowed, 1u << 30));
+            return ::ReadFile(Fd(), buffer, asked, &moved, nullptr) != 0;
+          },
+          count)) {
+    ThrowLastError(path_);
+  }
+  return moved;
+}
+
+void File::Write(const void* buffer, std::size_t count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  do {
+    DWORD moved = 0;
+    if (!SystemCall(
+            FileOp::Write, path_, Fd(),
+            [&](std::size_t allowed) {
+              const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(allowed, 1u << 30));
+              return ::WriteFile(Fd(), bytes, asked, &moved, nullptr) != 0;
+            },
+            count)) {
+      ThrowLastError(path_);
+    }
+    bytes += moved;
+    count -= moved;
+  } while (count > 0);
+}
+
+std::int64_t File::Size() const {
+  LARGE_INTEGER size{};
+  if (!SystemCall(FileOp::Size, path_, Fd(), [&] { return ::GetFileSizeEx(Fd(), &size) != 0; })) {
+    ThrowLastError(path_);
+  }
+  return size.QuadPart;
+}
+
+FileStatus File::Status() const {
+  const BY_HANDLE_FILE_INFORMATION info = InformationOf(FileOp::Status, Fd(), path_);
+  return {IdOf(info),
+          static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                    info.nFileSizeLow),
+          info.nNumberOfLinks};
+}
+
+std::int64_t File::Position() const {
+  LARGE_INTEGER position{};
+  if (!SystemCall(FileOp::Position, path_, Fd(), [&] {
+        return ::SetFilePointerEx(Fd(), LARGE_INTEGER{}, &position, FILE_CURRENT) != 0;
+      })) {
+    ThrowLastError(path_);
+  }
+  return position.QuadPart;
+}
+
+void File::Rewind() {
+  if (!SystemCall(FileOp::Position, path_, Fd(), [&] {
+        return ::SetFilePointerEx(Fd(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0;
+      })) {
+    ThrowLastError(path_);
+  }
+}
+
+void File::Sync() {
+  if (!SystemCall(FileOp::Sync, path_, Fd(), [&] { return ::FlushFileBuffers(Fd()) != 0; })) {
+    ThrowLastError(path_);
+  }
+}
+
+void File::Close() {
+  DWORD code = 0;
+  if (!SystemCall(FileOp::Close, path_, Fd(), [&] {
+        code = static_cast<DWORD>(fd_.Close());
+        ::SetLastError(code);
+        return code == 0;
+      })) {
+    code = ::GetLastError();
+    fd_.Close();  // a failed close has released the handle all the same
+    ThrowWindowsError(code, path_);
+  }
+}
+
+// Windows offers no copy between open handles: the bytes are written.
+std::optional<bool> SystemCopy(File&, File&, const std::atomic<std::uint8_t>*) {
+  return std::nullopt;
+}
+
+bool MarkForDeletion(HANDLE handle, const std::string& label, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return SystemCall(FileOp::Delete, label, handle, [&] {
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+  });
+}
+
+bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileId& identity,
+                      const std::string& label) {
+  const std::string path = folder.PathOf(name);
+  const std::string shown = label.empty() ? path : label;
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!SystemCall(FileOp::LookUp, shown, INVALID_HANDLE_VALUE, [&] {
+        handle = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    return false;
+  }
+  const Descriptor held(handle);
+  // Deleted through a handle that is seen to be the very file: no name swapped in meanwhile.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!SystemCall(FileOp::Status, shown, handle,
+                  [&] { return ::GetFileInformationByHandle(handle, &info) != 0; }) ||
+      IdOf(info) != identity) {
+    return false;
+  }
+  return MarkForDeletion(handle, shown, true);
+}
+
+namespace {
+
+// The file at `path` opened only to be looked at (following links), or nothing where there is
+// none; a failure to tell says what happened.
+std::optional<Descriptor> LookAt(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (SystemCall(FileOp::LookUp, path, INVALID_HANDLE_VALUE, [&] {
+        handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    return Descriptor(handle);
+  }
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
+  ThrowWindowsError(code, path);
+}
+
+}  // namespace
+
+void RequireRegularIfExists(const std::string& path) {
+  if (NamesDeviceOrStream(path)) throw NotRegularFileError(path);
+  const std::optional<Descriptor> found = LookAt(path);
+  if (found && ::GetFileType(found->Get()) != FILE_TYPE_DISK) throw NotRegularFileError(path);
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+  const std::optional<Descriptor> a = LookAt(first);
+  const std::optional<Descriptor> b = LookAt(second);
+  return a && b &&
+         IdOf(InformationOf(FileOp::Status, a->Get(), first)) ==
+             IdOf(InformationOf(FileOp::Status, b->Get(), second));
+}
+
+// A link is replaced by the result rather than followed: links are rare on Windows, and the
+// system's own replacement treats them so.
+FolderAndName ResolveWriteTarget(const std::string& path) { return SplitPath(path); }
+
+void RequireReplaceable(const Folder& folder, const std::string& name) {
+  const std::string path = folder.PathOf(name);
+  if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
+  if (NamesDeviceOrStream(name)) throw NotRegularFileError(path);
+  const std::wstring wide = WidePath(path);
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!SystemCall(FileOp::LookUp, path, INVALID_HANDLE_VALUE, [&] {
+        attributes = ::GetFileAttributesW(wide.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES;
+      })) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return;
+    ThrowWindowsError(code, path);
+  }
+  // A folder there, or a file marked read-only: writing over it is denied, as opening it would be.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    ThrowWindowsError(ERROR_ACCESS_DENIED, path);
+  }
+}
+
+FolderAndName SplitPath(const std::string& path) {
+  std::size_t start = NameStart(path);
+  std::string folder = path.substr(0, start);
+  // The separator goes with the folder only where it is all there is of it ("\", "C:\").
+  if (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return {folder, path.substr(start)};
+}
+
+}  // namespace kelvane

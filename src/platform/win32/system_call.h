@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/descriptor.h"
+#include "platform/file_faults.h"
+
+namespace kelvane {
+
+// The Windows code for an error the fault seam injects in the errno values its tests speak.
+DWORD WindowsCodeForInjected(int injected);
+
+// The one door of the file layer to the system: every call asks the fault seam first (an injected
+// EINTR is made again, as the other system's layer does). `call` returns whether it succeeded,
+// with the reason in GetLastError(); a call that takes a byte count (a read, a write) gets the
+// count the seam allows, never 0 unless 0 was asked.
+template <class Call>
+bool SystemCall(FileOp op, const std::string& path, HANDLE handle, Call call,
+                std::size_t count = 0) {
+  for (;;) {
+    FileCall seen{op, path, handle, count};
+    if (const int err = InjectedFault(seen)) {
+      if (err == EINTR) continue;
+      ::SetLastError(WindowsCodeForInjected(err));
+      return false;
+    }
+    if constexpr (std::is_invocable_v<Call, std::size_t>) {
+      return call(count == 0 ? std::size_t{0} : std::clamp<std::size_t>(seen.count, 1, count));
+    } else {
+      return call();
+    }
+  }
+}
+
+// Throws the IoError for the Windows code `code` on `path`.
+[[noreturn]] void ThrowWindowsError(DWORD code, std::string_view path);
+// The same for GetLastError().
+[[noreturn]] void ThrowLastError(std::string_view path);
+
+// A UTF-8 text as UTF-16, and back: the system takes every name in UTF-16.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+// A path as the W functions take it; a long one is made absolute with the \\?\ prefix, so that
+// it is not cut at 260 characters.
+std::wstring WidePath(const std::string& utf8);
+
+}  // namespace kelvane
