@@ -117,6 +117,9 @@ class ScopedClock {
 // device, least of all as root).
 Descriptor BoundSocket(const std::string& path);
 
+// A UTF-8 path as the system's: the names of any script, on every system.
+std::filesystem::path Utf8Path(const std::string& utf8);
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);

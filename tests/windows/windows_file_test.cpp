@@ -1,2 +1,216 @@
+// What the file layer promises on Windows, where the system has its own ways: files held by other
+// programs, attributes, device names and streams, long paths, names in any script, a working
+// copy no other run can open, and nothing left by a run that fails or is stopped.
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "burn/burner.h"
+#include "cipher/cipher_runs.h"
+#include "cipher/keystream_reference.h"
+#include "cipher/password_seeds.h"
+#include "support/test_support.h"
+
+namespace kelvane {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
+
+// The password's seeds, for an ASCII password.
+Bytes Encrypted(Bytes plain, const std::string& password) {
+  for (const std::int32_t seed : PasswordSeeds(password)) {
+    plain = testing::XorWith(std::move(plain), seed);
+  }
+  return plain;
+}
+
+// A file held open by another program that shares nothing: the system's own handle, as long as
+// this lives.
+class HeldBySomeoneElse {
+ public:
+  explicit HeldBySomeoneElse(const std::string& path)
+      : handle_(::CreateFileW(testing::Utf8Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldBySomeoneElse() { Let(); }
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Let() {
+    if (handle_ != INVALID_HANDLE_VALUE)
+      ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsFiles : public ::testing::Test {
+ protected:
+  // The error the run ends with, or "" when it ends with an outcome.
+  std::string Cipher(Direction direction, const std::string& input, const std::string& output,
+                     const std::string& password = "abcdefg", bool wait = false) {
+    window.calls.clear();
+    state.StopRequested = 0;
+    return testing::ErrorOf([&] {
+      outcome = runs.Run({input, output, password, password, direction, wait});
+    });
+  }
+  std::string Burn(const std::string& path) {
+    window.calls.clear();
+    return testing::ErrorOf([&] { outcome = BurnRuns(window).Run({path, "2"}); });
+  }
+
+  testing::TempDir dir;
+  testing::RecordingWindow window;
+  RunState state;
+  CipherRuns runs{window, state};
+  std::optional<RunOutcome> outcome;
+};
+
+TEST_F(WindowsFiles, EncryptAndDecryptGiveTheFormatsBytesAndBurnLeavesNothing) {
+  for (const std::size_t size : {0u, 1u, 255u, 256u, 2049u, 100000u}) {
+    for (const std::string password : {"a", "abcd", "abcdefghi"}) {
+      SCOPED_TRACE(std::to_string(size) + " " + password);
+      const Bytes plain = testing::PatternBytes(size);
+      WriteBytes("in", plain);
+      ASSERT_EQ(Cipher(Direction::Encrypt, "in", "sealed", password), "");
+      EXPECT_EQ(ReadBytes("sealed"), Encrypted(plain, password));
+      ASSERT_EQ(Cipher(Direction::Decrypt, "sealed", "sealed", password), "");
+      EXPECT_EQ(ReadBytes("sealed"), plain);
+      EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "sealed"}));
+    }
+  }
+  EXPECT_EQ(Burn("sealed"), "");
+  EXPECT_EQ(window.Messages(), Lines{"info: File successfully burned."});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"in"});
+}
+
+TEST_F(WindowsFiles, AFileOpenElsewhereWithoutSharingIsIoError32) {
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  for (const char* held : {"in", "out"}) {
+    SCOPED_TRACE(held);
+    HeldBySomeoneElse other(held);
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "I/O error 32");
+    EXPECT_EQ(Burn(held), "I/O error 32");
+    other.Let();
+    EXPECT_EQ(ReadBytes("in"), plain);
+    EXPECT_EQ(ReadBytes("out"), Bytes{7});
+    EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+  }
+}
+
+TEST_F(WindowsFiles, AReadOnlyFileIsReadButNotReplaced) {
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  for (const char* name : {"in", "out"}) {
+    ASSERT_TRUE(::SetFileAttributesW(testing::Utf8Path(name).c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "File access denied");
+  EXPECT_EQ(ReadBytes("out"), Bytes{7});
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "new"), "");
+  EXPECT_EQ(ReadBytes("new"), Encrypted(plain, "abcdefg"));
+  EXPECT_EQ(Burn("in"), "File access denied");
+  EXPECT_EQ(ReadBytes("in"), plain);
+  for (const char* name : {"in", "out"}) {
+    ::SetFileAttributesW(testing::Utf8Path(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST_F(WindowsFiles, DeviceNamesAndStreamsAreNoRegularFiles) {
+  WriteBytes("in", testing::PatternBytes(100));
+  for (const std::string name : {"CON", "NUL", "COM1", "nul.txt", "in:stream"}) {
+    SCOPED_TRACE(name);
+    const std::string refusal = "'" + name + "' is not a regular file";
+    EXPECT_EQ(Cipher(Direction::Encrypt, name, "out"), refusal);
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", name), refusal);
+    EXPECT_EQ(Burn(name), refusal);
+    EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"in"});
+  }
+}
+
+TEST_F(WindowsFiles, LongPathsAndNamesInAnyScript) {
+  // Past the 260 characters of the old limit, in folders named in Cyrillic and CJK.
+  std::string folder;
+  while (folder.size() < 300)
+    folder += "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0-\xE6\x96\x87\xE4\xBB\xB6/";
+  std::filesystem::create_directories(testing::Utf8Path(folder));
+  const Bytes plain = testing::PatternBytes(5000);
+  const std::string input = folder + "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt";
+  const std::string sealed = folder + "\xE6\x96\x87\xE4\xBB\xB6.sealed";
+  WriteBytes(input, plain);
+  ASSERT_EQ(Cipher(Direction::Encrypt, input, sealed), "");
+  EXPECT_EQ(ReadBytes(sealed), Encrypted(plain, "abcdefg"));
+  ASSERT_EQ(Cipher(Direction::Decrypt, sealed, sealed), "");
+  EXPECT_EQ(ReadBytes(sealed), plain);
+  EXPECT_EQ(Burn(input), "");
+  EXPECT_FALSE(std::filesystem::exists(testing::Utf8Path(input)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(testing::Utf8Path(folder)),
+                          std::filesystem::directory_iterator()),
+            1);  // the result alone
+}
+
+// The working copy bears its one name, opened so that nobody else can open it: a run that finds
+// it held waits for it (the console) or is refused (the window), and nothing of it stays.
+TEST_F(WindowsFiles, AWorkingCopyHeldByAnotherRunIsWaitedForOrRefused) {
+  const Bytes plain = testing::PatternBytes(3000);
+  WriteBytes("in", plain);
+  {
+    HeldBySomeoneElse otherRun(WorkingFileName);
+    ASSERT_TRUE(otherRun.Held());
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+    EXPECT_EQ(window.calls, Lines{std::string("error: ") + text::WorkingFileBusy});
+    EXPECT_FALSE(std::filesystem::exists("out"));
+
+    int tries = 0;
+    window.onStatus = [&](const std::string& text) {
+      if (text == text::WaitingForWorkingCopy && ++tries == 1) otherRun.Let();
+    };
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out", "abcdefg", true), "");
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+  }
+  // What the other run left under the name was wiped, then deleted with the run's own copy.
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
+TEST_F(WindowsFiles, AFailureOrAStopLeavesNoCopyAndTheOutputAsItWas) {
+  const Bytes plain = testing::PatternBytes(100000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  const int handles = testing::OpenDescriptorCount();
+  const struct {
+    FileOp op;
+    int nth;
+  } faults[] = {{FileOp::Write, 3}, {FileOp::Read, 3}, {FileOp::Sync, 1}, {FileOp::Rename, 1}};
+  for (const auto& [op, nth] : faults) {
+    SCOPED_TRACE(FileOpName(op));
+    {
+      testing::ScopedFaults faults(testing::FailNth(op, nth, EIO));
+      EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "I/O error 1117");
+    }
+    EXPECT_EQ(ReadBytes("out"), Bytes{7});
+    EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+  }
+  {
+    testing::ScopedFaults stopMidway([&](FileOp op, const std::string& path) {
+      if (op == FileOp::Write && path == "out") state.StopRequested = 1;
+      return 0;
+    });
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+    EXPECT_EQ(outcome, RunOutcome::Stopped);
+  }
+  EXPECT_EQ(ReadBytes("out"), Bytes{7});
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+  EXPECT_EQ(testing::OpenDescriptorCount(), handles);
+}
+
+}  // namespace
+}  // namespace kelvane

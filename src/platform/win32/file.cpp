@@ -80,6 +80,11 @@ Descriptor OpenRegularFile(const std::string& path, const std::string& label, DW
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     throw NotRegularFileError(label);
   }
+  // Windows refuses to write a file marked read-only; so must a program run with the rights that
+  // would override it (as Wine as root is).
+  if ((access & GENERIC_WRITE) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ThrowWindowsError(ERROR_ACCESS_DENIED, label);
+  }
   return opened;
 }
 
@@ -311,10 +316,12 @@ void RequireReplaceable(const Folder& folder, const std::string& name) {
     if (code == ERROR_FILE_NOT_FOUND) return;
     ThrowWindowsError(code, path);
   }
-  // A folder there, or a file marked read-only: writing over it is denied, as opening it would be.
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    ThrowWindowsError(ERROR_ACCESS_DENIED, path);
-  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
+  // Opened for writing as the original program opened its output, so that what it would have
+  // met (a file marked read-only, one another program holds without sharing) is met now, with
+  // the same code, and not after every pass.
+  OpenRegularFile(path, path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0,
+                  FileOp::Access);
 }
 
 FolderAndName SplitPath(const std::string& path) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
+# for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, and
+# four runs side by side in one folder.
+# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI
+set -euo pipefail
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+export WINEDEBUG=-all
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+passed=0
+failed=0
+check() {  # NAME COMMAND...: counts and tells
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+win() { wine "$windows" "$@"; }
+same() { cmp -s "$1" "$2"; }
+nothing_left() {  # no working copy and no hidden result in the folder
+  [[ -z $(find . -maxdepth 1 \( -name 'encrypt.*nc' -o -name '.kelvane-*' \) -print -quit) ]]
+}
+
+# Every size and password group count of the Linux suite, and a password in code page 1251.
+for size in 0 1 254 255 256 2047 2048 2049 100000; do
+  head -c "$size" /dev/urandom >"plain-$size"
+done
+vectors=("a" "abc" "abcd" "abcdef" "abcdefg" "abcdefghi" $'\xc3\xa9t\xc3\xa9' $'\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c')
+for size in 0 1 254 255 256 2047 2048 2049 100000; do
+  for password in "${vectors[@]}"; do
+    page=1252
+    [[ $password == $'\xd0'* ]] && page=1251
+    name="$size bytes, password '$password' (code page $page)"
+    printf '%s\n' "$password" | "$linux" encrypt --code-page "$page" --password-stdin "plain-$size" sealed.linux >/dev/null
+    printf '%s\n' "$password" | win encrypt --code-page "$page" --password-stdin "plain-$size" sealed.windows >/dev/null 2>&1
+    check "same encryption: $name" same sealed.linux sealed.windows
+    printf '%s\n' "$password" | win decrypt --code-page "$page" --password-stdin sealed.linux opened.windows >/dev/null 2>&1
+    check "Windows opens Linux's: $name" same "plain-$size" opened.windows
+    printf '%s\n' "$password" | "$linux" decrypt --code-page "$page" --password-stdin sealed.windows opened.linux >/dev/null 2>&1
+    check "Linux opens Windows's: $name" same "plain-$size" opened.linux
+  done
+done
+check "no copy left by the vectors" nothing_left
+
+cp plain-100000 victim
+win burn --rounds 3 victim >/dev/null
+check "a burn leaves no file" test ! -e victim
+
+# A run killed from outside midway: the system deletes what the process held.
+head -c $((256 << 20)) /dev/zero >big
+printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
+runner=$!
+for _ in $(seq 200); do
+  [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]] && break
+  sleep 0.05
+done
+check "the killed run was at work" test -n "$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)"
+pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big' || true
+wait "$runner" 2>/dev/null || true
+for _ in $(seq 100); do nothing_left && break; sleep 0.05; done
+check "a killed run leaves no working copy and no hidden result" nothing_left
+check "a killed run leaves no output" test ! -e killed.out
+
+# Four runs side by side in one folder: each waits its turn for the working copy.
+pids=()
+for i in 1 2 3 4; do
+  head -c $((4 << 20)) /dev/urandom >"side-$i"
+  printf 'abcdefg%s\n' "$i" | "$linux" encrypt --password-stdin "side-$i" "side-$i.linux" >/dev/null
+  (printf 'abcdefg%s\n' "$i" | win encrypt --password-stdin "side-$i" "side-$i.windows" >/dev/null 2>&1) &
+  pids+=($!)
+done
+for i in 1 2 3 4; do
+  check "run $i side by side ends well" wait "${pids[$((i - 1))]}"
+  check "run $i side by side gives its own result" same "side-$i.linux" "side-$i.windows"
+done
+check "no copy left by the runs side by side" nothing_left
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
