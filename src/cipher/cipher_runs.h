@@ -17,9 +17,9 @@
 namespace kelvane {
 
 // The name of the working copy, the passes' copy of the input in the current directory. It has a
-// name only where the file system refuses unnamed files. On Windows the name ends in the single
-// byte 0xEB ("ë" in code page 1252); here it is the UTF-8 form of the same name.
-inline const std::string WorkingFileName = "encrypt.\xC3\xABnc";
+// name only where the system has no unnamed files, or refuses them. The original program named it
+// by the bytes "encrypt." 0xEB "nc" of the machine's code page ("encrypt.ënc" under code page 1252).
+inline const std::string WorkingFileName = AnsiFileName("encrypt.\xEBnc");
 
 // How errors name the working copy of a run in the current directory: this, then the folder.
 inline constexpr std::string_view WorkingCopyLabelPrefix = "working copy in ";

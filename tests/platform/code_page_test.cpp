@@ -126,3 +126,15 @@ TEST(CodePage, OnlyWindowsAnsiCodePagesAreTaken) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The working copy's name, as the original program gave it in code page 1252.
+TEST(AnsiFileName, ReadsTheBytesAsCodePage1252) {
+  EXPECT_EQ(AnsiFileName("encrypt.\xEBnc"), "encrypt.\xC3\xABnc");
+  EXPECT_EQ(AnsiFileName("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");  // € and Ÿ
+}
+
+}  // namespace
+}  // namespace kelvane

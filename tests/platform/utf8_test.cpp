@@ -42,3 +42,21 @@ TEST(Utf8, DecodesOneCharacterOrNoneAndLeavesThePlaceOnARefusal) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// Each character's bytes read back as that character, at every length's edges.
+TEST(Utf8, EncodesWhatItDecodes) {
+  for (const char32_t character :
+       {0x41u, 0x7Fu, 0x80u, 0xEBu, 0x7FFu, 0x800u, 0x20ACu, 0xFFFDu, 0x10000u, 0x10FFFFu}) {
+    const std::string bytes = EncodeUtf8(character);
+    std::size_t pos = 0;
+    EXPECT_EQ(DecodeUtf8(bytes, pos), character) << static_cast<unsigned>(character);
+    EXPECT_EQ(pos, bytes.size());
+  }
+  EXPECT_EQ(EncodeUtf8(0xEB), "\xC3\xAB");
+}
+
+}  // namespace
+}  // namespace kelvane
