@@ -53,10 +53,8 @@ RunOutcome BurnRuns::Run(const BurnRequest& request) {
     OverwriteWithBlock(burnFile, JunkBlock, written);
     burnFile.Sync();  // else the rounds may never reach the disk before the file is deleted
   }
-  burnFile.Close();
-
-  // Deleted only while its name still means the file the rounds overwrote.
-  const bool deleted = DeleteFromFolder(folder, place.name, burned.id);
+  // Deleted only as the file the rounds overwrote.
+  const bool deleted = DeleteAndClose(burnFile, folder, place.name);
   if (deleted) {
     observer.Message(MessageType::Information, text::Burned);
   } else {

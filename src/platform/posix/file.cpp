@@ -220,6 +220,13 @@ bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileI
                     [&] { return ::unlinkat(folder.Fd(), name.c_str(), 0); }) == 0;
 }
 
+bool DeleteAndClose(File& file, const Folder& folder, const std::string& name) {
+  // A name cannot be removed through a descriptor here: by the name, once checked.
+  const FileId identity = file.Status().id;
+  file.Close();
+  return DeleteFromFolder(folder, name, identity);
+}
+
 void RequireRegularIfExists(const std::string& path) {
   struct stat st {};
   if (LookUp(AT_FDCWD, path, path, st, 0)) {

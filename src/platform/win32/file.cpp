@@ -263,6 +263,12 @@ bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileI
   return MarkForDeletion(handle, shown, true);
 }
 
+bool DeleteAndClose(File& file, const Folder&, const std::string&) {
+  const bool marked = MarkForDeletion(file.Fd(), file.Path(), true);
+  file.Close();
+  return marked;
+}
+
 namespace {
 
 // The file at `path` opened only to be looked at (following links), or nothing where there is
