@@ -46,8 +46,10 @@ const Scenario kScenarios[] = {
     {"burn", RunKind::Burn},
     {"encrypt without unnamed files", RunKind::Encrypt, true},
     {"decrypt in place without unnamed files", RunKind::DecryptInPlace, true},
+#ifndef _WIN32  // Windows opens a folder it may write but not list like any other
     {"encrypt in a folder that cannot be listed", RunKind::Encrypt, false, true},
     {"burn in a folder that cannot be listed", RunKind::Burn, false, true},
+#endif
 };
 
 const FileOp kOps[] = {FileOp::Open,   FileOp::OpenPath, FileOp::Create, FileOp::CreateUnnamed,
@@ -146,7 +148,13 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
                     messages[0] == std::string("error: ") + text::NotDeleted)
             << messages[0];
         if (completed) {
-          EXPECT_TRUE(op == FileOp::Scan || op == FileOp::Owner) << messages[0];
+          bool canDoWithout = op == FileOp::Scan || op == FileOp::Owner;
+#ifdef _WIN32
+          // There the burned file is deleted through its handle: once marked, it is gone when the
+          // handle goes, even by a close that fails.
+          canDoWithout = canDoWithout || (kind == RunKind::Burn && op == FileOp::Close);
+#endif
+          EXPECT_TRUE(canDoWithout) << messages[0];
           EXPECT_EQ(messages.size(), 1u);
         }
       } else {

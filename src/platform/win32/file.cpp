@@ -264,9 +264,17 @@ bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileI
 }
 
 bool DeleteAndClose(File& file, const Folder&, const std::string&) {
-  const bool marked = MarkForDeletion(file.Fd(), file.Path(), true);
-  file.Close();
-  return marked;
+  if (!MarkForDeletion(file.Fd(), file.Path(), true)) {
+    file.Close();
+    return false;
+  }
+  try {
+    file.Close();
+  } catch (const IoError&) {
+    // The handle is released all the same, and with it the file: gone, as it was to be. What
+    // was written had been flushed before.
+  }
+  return true;
 }
 
 namespace {

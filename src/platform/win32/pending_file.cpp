@@ -20,17 +20,24 @@ PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::st
                                              mode_t) {
   for (;;) {
     const std::string name = UniqueHiddenName();
-    Descriptor handle;
-    try {
-      handle = OpenRegularFile(folder.PathOf(name), label, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                               CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, FileOp::Create);
-    } catch (const IoError& error) {
-      if (error.Code() == ERROR_FILE_EXISTS) continue;
-      throw;
+    const std::wstring wide = WidePath(folder.PathOf(name));
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (!SystemCall(FileOp::Create, label, INVALID_HANDLE_VALUE, [&] {
+          handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+          return handle != INVALID_HANDLE_VALUE;
+        })) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      ThrowLastError(label);
     }
-    PendingFile pending(folder, name, File(std::move(handle), label));
-    if (!MarkForDeletion(pending.file_.Fd(), label, true)) ThrowLastError(label);
-    return pending;
+    // New and empty: nothing of it to wipe should it not be marked to go by itself.
+    if (!MarkForDeletion(handle, label, true)) {
+      const DWORD code = ::GetLastError();
+      ::CloseHandle(handle);
+      ::DeleteFileW(wide.c_str());
+      ThrowWindowsError(code, label);
+    }
+    return PendingFile(folder, name, File(Descriptor(handle), label));
   }
 }
 
@@ -80,7 +87,22 @@ void PendingFile::Publish(const std::string& name) {
   file_.Sync();
   // From here it would outlive a kill: only for the moment of the replacement.
   if (!MarkForDeletion(handle, file_.Path(), false)) ThrowLastError(target);
-  file_.Close();
+  const std::string label = file_.Path();
+  // Whole but not in place after a failure: held again, so that its discard wipes and removes it.
+  const auto failed = [&](DWORD code) {
+    try {
+      file_ = File(OpenRegularFile(temporary, label, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                   OPEN_EXISTING, 0, FileOp::Open),
+                   label);
+    } catch (...) {
+    }
+    ThrowWindowsError(code, target);
+  };
+  try {
+    file_.Close();
+  } catch (const IoError& error) {
+    failed(static_cast<DWORD>(error.Code()));
+  }
   const std::wstring from = WidePath(temporary);
   const std::wstring to = WidePath(target);
   const bool replaced = SystemCall(FileOp::Rename, target, INVALID_HANDLE_VALUE, [&] {
@@ -93,18 +115,7 @@ void PendingFile::Publish(const std::string& name) {
     return ::MoveFileExW(from.c_str(), to.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   });
-  if (!replaced) {
-    const DWORD code = ::GetLastError();
-    // Whole but not in place: held again, so that its discard wipes it and removes it.
-    try {
-      const std::string label = file_.Path();
-      file_ = File(OpenRegularFile(temporary, label, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                   OPEN_EXISTING, 0, FileOp::Open),
-                   label);
-    } catch (...) {
-    }
-    ThrowWindowsError(code, target);
-  }
+  if (!replaced) failed(::GetLastError());
   name_.reset();
   wipe_ = nullptr;
 }
