@@ -68,6 +68,39 @@ for _ in $(seq 100); do nothing_left && break; sleep 0.05; done
 check "a killed run leaves no working copy and no hidden result" nothing_left
 check "a killed run leaves no output" test ! -e killed.out
 
+# Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
+# wiped (seen through a second name given to it meanwhile), no output, the status of a program
+# Ctrl-C ended (0xC000013A, of which the shell sees the low byte).
+head -c $((128 << 20)) /dev/urandom >noise
+printf 'abcdefghi\n' | win encrypt --password-stdin noise stopped.out >/dev/null 2>&1 &
+runner=$!
+for _ in $(seq 200); do
+  [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]] && break
+  sleep 0.05
+done
+copy=$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)
+check "the stopped run was at work" test -n "$copy"
+[[ -n $copy ]] && ln "$copy" watched-copy
+pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin noise' || true
+status=0
+wait "$runner" || status=$?
+check "Ctrl-C ends the run as interrupted" test "$status" -eq $((0xC000013A & 0xFF))
+check "Ctrl-C leaves no output" test ! -e stopped.out
+check "Ctrl-C leaves no copy" nothing_left
+wiped() {  # the file holds only the wipe pattern, in whole blocks
+  python3 - "$1" <<'PYTHON'
+import sys
+data = open(sys.argv[1], "rb").read()
+state, block = 0x4B454C56, bytearray()
+for _ in range(255):
+    state = (state * 134775813 + 1) & 0xFFFFFFFF
+    block.append(state >> 24)
+sys.exit(0 if data and len(data) % 255 == 0 and data == bytes(block) * (len(data) // 255) else 1)
+PYTHON
+}
+check "Ctrl-C wipes the working copy" wiped watched-copy
+rm -f watched-copy noise
+
 # Four runs side by side in one folder: each waits its turn for the working copy.
 pids=()
 for i in 1 2 3 4; do
