@@ -68,6 +68,45 @@ for _ in $(seq 100); do nothing_left && break; sleep 0.05; done
 check "a killed run leaves no working copy and no hidden result" nothing_left
 check "a killed run leaves no output" test ! -e killed.out
 
+# On a terminal the password is asked twice, on the console, without echo.
+asked=$(python3 - "$windows" <<'PYTHON'
+import os, pty, re, select, sys, termios, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("wine", ["wine", sys.argv[1], "encrypt", "plain-100000", "asked.windows"])
+shown = b""
+def text():  # what the console shows, without its cursor sequences
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown)
+def wait_for(wanted):
+    global shown
+    end = time.time() + 60
+    while wanted not in text() and time.time() < end:
+        if select.select([fd], [], [], 0.2)[0]:
+            try:
+                shown += os.read(fd, 4096)
+            except OSError:
+                break
+    return wanted in text()
+def quiet():
+    # Wine's console takes over the terminal's echo a moment after it starts: typing before that
+    # would be echoed by the terminal itself, whatever the program asked of its console.
+    end = time.time() + 60
+    while termios.tcgetattr(fd)[3] & termios.ECHO and time.time() < end:
+        time.sleep(0.01)
+    return not termios.tcgetattr(fd)[3] & termios.ECHO
+ok = wait_for(b"Password:") and quiet()
+os.write(fd, b"abcdefg\r")
+ok = ok and wait_for(b"Verify Password:") and quiet()
+os.write(fd, b"abcdefg\r")
+ok = ok and wait_for(b"Encrypted")
+os.waitpid(pid, 0)
+print("asked" if ok and b"abcdefg" not in text() else "not asked: %r" % text())
+PYTHON
+)
+check "the password is asked twice without echo ($asked)" test "$asked" = asked
+printf 'abcdefg\n' | "$linux" encrypt --password-stdin plain-100000 asked.linux >/dev/null
+check "the password asked gives the same bytes" same asked.linux asked.windows
+
 # Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
 # wiped (seen through a second name given to it meanwhile), no output, the status of a program
 # Ctrl-C ended (0xC000013A, of which the shell sees the low byte).

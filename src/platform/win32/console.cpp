@@ -48,8 +48,16 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 }
 
 void PrepareConsoleOutput() {
-  // What goes to a file or a pipe stays UTF-8; the console is told to read it so.
+  // What goes to a file or a pipe stays UTF-8; the console is told to read it so, and to take
+  // the progress line's terminal sequences (back to the line's start, erase to its end).
   ::SetConsoleOutputCP(CP_UTF8);
+  for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+      ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+  }
 }
 
 std::string ReadStandardInputLine(std::size_t longest) {
