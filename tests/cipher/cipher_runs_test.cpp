@@ -757,5 +757,29 @@ TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
   EXPECT_EQ(ReadBytes(WorkingFileName), WipePattern(3000));
 }
 
+// A leftover result that cannot be wiped now keeps its name, so that a later run wipes it: it is
+// never just let go with the data in it.
+TEST_F(RunsTest, ALeftoverThatCannotBeWipedStaysForALaterRun) {
+  const Bytes partial = testing::PatternBytes(3000, 5);
+  WriteBytes(".kelvane-Left01", partial);
+  ::chmod(".kelvane-Left01", 0600);
+  WriteBytes("in", testing::PatternBytes(1000));
+  Fill("in", "out", "abc");
+  {
+    testing::ScopedFaults noWipe([](FileOp op, const std::string& path) {
+      if (op == FileOp::Write && path.ends_with(".kelvane-Left01")) return ENOSPC;
+      return testing::RefuseUnnamed(op);
+    });
+    ASSERT_EQ(Encrypt(), "");
+  }
+  EXPECT_EQ(ReadBytes(".kelvane-Left01"), partial);
+  {
+    testing::ScopedFaults refuse(testing::RefuseUnnamedFiles);
+    std::filesystem::remove("out");
+    ASSERT_EQ(Encrypt(), "");
+  }
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
 }  // namespace
 }  // namespace kelvane

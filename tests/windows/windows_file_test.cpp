@@ -124,6 +124,24 @@ TEST_F(WindowsFiles, AReadOnlyFileIsReadButNotReplaced) {
   }
 }
 
+// The system's replacement: the result takes the replaced file's attributes, and a new output is
+// no hidden file as the result was while it was written.
+TEST_F(WindowsFiles, AResultKeepsTheReplacedFilesAttributes) {
+  const Bytes plain = testing::PatternBytes(1000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  const auto attributes = [](const char* name) {
+    return ::GetFileAttributesW(testing::Utf8Path(name).c_str());
+  };
+  ASSERT_TRUE(::SetFileAttributesW(testing::Utf8Path("out").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+  EXPECT_NE(attributes("out") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "new"), "");
+  EXPECT_EQ(attributes("new") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  ::SetFileAttributesW(testing::Utf8Path("out").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(WindowsFiles, DeviceNamesAndStreamsAreNoRegularFiles) {
   WriteBytes("in", testing::PatternBytes(100));
   for (const std::string name : {"CON", "NUL", "COM1", "nul.txt", "in:stream"}) {

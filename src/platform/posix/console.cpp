@@ -18,11 +18,13 @@ namespace kelvane {
 namespace {
 
 volatile std::sig_atomic_t caughtSignal = 0;
-std::atomic<std::uint8_t>* stopFlag = nullptr;
+// Lock-free, so that the handler may read it.
+std::atomic<std::atomic<std::uint8_t>*> stopFlag = nullptr;
+static_assert(std::atomic<std::atomic<std::uint8_t>*>::is_always_lock_free);
 
 extern "C" void OnCaughtSignal(int signal) {
   caughtSignal = signal;
-  if (stopFlag != nullptr) stopFlag->store(1, std::memory_order_relaxed);
+  if (std::atomic<std::uint8_t>* stop = stopFlag.load()) stop->store(1, std::memory_order_relaxed);
 }
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -147,7 +149,7 @@ struct CaughtSignals::Saved {
 };
 
 CaughtSignals::CaughtSignals(SignalSet set, bool restart, std::atomic<std::uint8_t>* stop)
-    : set_(set), saved_(std::make_unique<Saved>()), previousStop_(stopFlag) {
+    : set_(set), saved_(std::make_unique<Saved>()), previousStop_(stopFlag.load()) {
   caughtSignal = 0;
   stopFlag = stop;
   struct sigaction action {};

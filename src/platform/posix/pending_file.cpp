@@ -209,14 +209,19 @@ bool PendingFile::Release() {
 }
 
 void PendingFile::Discard() noexcept {
+  bool wiped = true;
   try {
     // A result whose publishing failed after it took its name is closed: it is the output now.
     if (wipe_ && file_.IsOpen()) wipe_(file_);
   } catch (...) {
+    wiped = false;
   }
   wipe_ = nullptr;
   try {
-    if (name_ && file_.IsOpen()) DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
+    // One that could not be wiped keeps its name, so that a later run finds it and wipes it.
+    if (name_ && wiped && file_.IsOpen()) {
+      DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
+    }
   } catch (...) {
   }
   name_.reset();

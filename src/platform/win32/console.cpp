@@ -14,14 +14,19 @@ namespace {
 // Ctrl-C and Ctrl-Break come on a thread of the system's: only atomics are shared with it.
 std::atomic<int> caughtSignal = 0;
 std::atomic<std::atomic<std::uint8_t>*> stopFlag = nullptr;
-std::atomic<bool> promptWaiting = false;
+std::atomic<HANDLE> promptInput = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  caughtSignal = SIGINT;
+  const bool ending =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && !ending) return FALSE;
+  caughtSignal = ending ? SIGTERM : SIGINT;
   if (std::atomic<std::uint8_t>* stop = stopFlag.load()) stop->store(1);
   // A read at the prompt is cut short, as a signal cuts it on the other systems.
-  if (promptWaiting) ::CancelIoEx(::GetStdHandle(STD_INPUT_HANDLE), nullptr);
+  if (const HANDLE input = promptInput.load()) ::CancelIoEx(input, nullptr);
+  // Windows ends the program once this returns from a closing console: the run gets the moments
+  // the system grants to wipe its working copy, and ends the program itself.
+  if (ending) ::Sleep(4000);
   return TRUE;
 }
 
@@ -119,6 +124,7 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
                                 ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
   }
   CaughtSignals signals(SignalSet::Prompt, false);
+  promptInput = input;
   show(prompt);
   std::wstring typed;
   typed.reserve(longest + 2);
@@ -134,6 +140,7 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
     if (unit != L'\r' && typed.size() <= longest) typed.push_back(unit);
   }
   const DWORD code = ::GetLastError();
+  promptInput = nullptr;
   if (settable) ::SetConsoleMode(input, saved);
   show("\r\n");  // the Enter the console did not echo, or a clean line after Ctrl-C
   std::string line = Utf8(typed);
@@ -152,13 +159,11 @@ CaughtSignals::CaughtSignals(SignalSet set, bool, std::atomic<std::uint8_t>* sto
     : set_(set), previousStop_(stopFlag.load()) {
   caughtSignal = 0;
   stopFlag = stop;
-  promptWaiting = set == SignalSet::Prompt;
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 CaughtSignals::~CaughtSignals() {
   ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-  promptWaiting = false;
   stopFlag = previousStop_;
 }
 

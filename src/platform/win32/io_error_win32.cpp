@@ -49,18 +49,25 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
-std::wstring WidePath(const std::string& utf8) {
+std::wstring FullWidePath(const std::string& utf8) {
   std::wstring wide = Wide(utf8);
-  // Room for a file name inside a folder of this path, and the terminator.
-  if (wide.size() < MAX_PATH - 14 || wide.starts_with(L"\\\\?\\")) return wide;
+  // Already in the system's own form, or a device's.
+  if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
   const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return wide;
   std::wstring full(size, L'\0');
   const DWORD written = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
   if (written == 0 || written >= size) return wide;
   full.resize(written);
+  // Room for a file name inside a folder of this path: past it, the old limit of 260 would cut.
+  if (full.size() < MAX_PATH - 14) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::wstring WidePath(const std::string& utf8) {
+  std::wstring full = FullWidePath(utf8);
+  return full.starts_with(L"\\\\?\\") ? full : Wide(utf8);
 }
 
 }  // namespace kelvane

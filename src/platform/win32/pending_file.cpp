@@ -54,10 +54,12 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
       if (error.Code() == ERROR_SHARING_VIOLATION) return std::nullopt;
       throw;
     } catch (const NotRegularFileError&) {
-      // A link in its place leads nowhere the run should write: it goes, and the name is free.
+      // A link in its place leads nowhere the run should write: it goes (opened to delete on
+      // close, it may have gone already), and the name is free.
       const std::wstring wide = WidePath(folder.PathOf(name));
-      if (SystemCall(FileOp::Delete, label, INVALID_HANDLE_VALUE,
-                     [&] { return ::DeleteFileW(wide.c_str()) != 0; })) {
+      if (SystemCall(FileOp::Delete, label, INVALID_HANDLE_VALUE, [&] {
+            return ::DeleteFileW(wide.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+          })) {
         continue;
       }
       throw;
@@ -76,9 +78,16 @@ void PendingFile::Publish(const std::string& name) {
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, target);
   const std::string temporary = folder_.PathOf(*name_);
   const HANDLE handle = file_.Fd();
-  // What it keeps of its own: a result is no hidden file.
+  // A result is no hidden file, but it takes the attributes of a file it replaces, as Windows'
+  // replacement gives them (and Wine's does not).
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  const DWORD former = ::GetFileAttributesW(WidePath(target).c_str());
+  if (former != INVALID_FILE_ATTRIBUTES && (former & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const DWORD kept = former & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (kept != 0) basic.FileAttributes = kept;
+  }
   if (!SystemCall(FileOp::Mode, target, handle, [&] {
         return ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
       })) {
@@ -88,13 +97,17 @@ void PendingFile::Publish(const std::string& name) {
   // From here it would outlive a kill: only for the moment of the replacement.
   if (!MarkForDeletion(handle, file_.Path(), false)) ThrowLastError(target);
   const std::string label = file_.Path();
-  // Whole but not in place after a failure: held again, so that its discard wipes and removes it.
+  // Whole but not in place after a failure: held again, so that its discard wipes and removes it;
+  // where it cannot be held, at least its name goes.
   const auto failed = [&](DWORD code) {
     try {
-      file_ = File(OpenRegularFile(temporary, label, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+      file_ = File(OpenRegularFile(temporary, label, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    OPEN_EXISTING, 0, FileOp::Open),
                    label);
     } catch (...) {
+      ::DeleteFileW(WidePath(temporary).c_str());
+      name_.reset();
     }
     ThrowWindowsError(code, target);
   };
@@ -103,19 +116,38 @@ void PendingFile::Publish(const std::string& name) {
   } catch (const IoError& error) {
     failed(static_cast<DWORD>(error.Code()));
   }
-  const std::wstring from = WidePath(temporary);
-  const std::wstring to = WidePath(target);
+  const std::wstring from = FullWidePath(temporary);
+  const std::wstring to = FullWidePath(target);
+  DWORD code = ERROR_SUCCESS;
   const bool replaced = SystemCall(FileOp::Rename, target, INVALID_HANDLE_VALUE, [&] {
-    // Over an existing file, the system's replacement keeps that file's attributes and security.
-    if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    // Over an existing file, the system's replacement keeps that file's attributes and security;
+    // it is tried alone, for a plain move would drop them.
+    if (::GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                        nullptr) != 0) {
       return true;
     }
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    code = ::GetLastError();
+    // The replaced file is gone already, and the result is still under its own name: it is the
+    // only copy now, so it is moved into place, or kept.
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) return true;
+    }
+    ::SetLastError(code);
+    return false;
   });
-  if (!replaced) failed(::GetLastError());
+  if (!replaced) {
+    code = ::GetLastError();
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // Never wiped: the error names the file that holds the result.
+      name_.reset();
+      wipe_ = nullptr;
+      ThrowWindowsError(code, temporary);
+    }
+    failed(code);
+  }
   name_.reset();
   wipe_ = nullptr;
 }

@@ -50,5 +50,8 @@ std::string Utf8(std::wstring_view wide);
 // A path as the W functions take it; a long one is made absolute with the \\?\ prefix, so that
 // it is not cut at 260 characters.
 std::wstring WidePath(const std::string& utf8);
+// The same, always made absolute: some calls (the file replacement under Wine among them) take
+// no relative path.
+std::wstring FullWidePath(const std::string& utf8);
 
 }  // namespace kelvane
