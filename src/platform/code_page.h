@@ -38,8 +38,16 @@ class CodePageEncoder {
   // The text's bytes; nothing if it is not valid UTF-8 or holds a character Encode refuses.
   std::optional<std::string> EncodeUtf8(std::string_view utf8);
 
+  // The system's conversion, one for each system (iconv, or Windows' own).
+  class Converter {
+   public:
+    virtual ~Converter() = default;
+    // As Encode, for a character that is neither U+0000 nor private.
+    virtual std::optional<std::string> Encode(char32_t character) = 0;
+  };
+
  private:
-  struct Converter;
+  static std::unique_ptr<Converter> OpenConverter(int codePage);
   int codePage_;
   std::unique_ptr<Converter> converter_;  // none where the code page needs no system converter
 };

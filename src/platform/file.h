@@ -117,9 +117,9 @@ bool CopyContents(File& from, File& to, CopyBy how,
 bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileId& identity,
                       const std::string& label = {});
 
-// Deletes the open `file`, which stands as `name` in `folder`, and closes it: through its own handle
-// where the system can, else by the name while it still means this file, so that a name or folder
-// swapped meanwhile leads nowhere else. False when it could not be deleted.
+// Deletes the open `file`, which stands as `name` in `folder`, and closes it: through its own
+// handle where the system can, else by the name while it still means this file, so that a name or
+// folder swapped meanwhile leads nowhere else. False when it could not be deleted.
 bool DeleteAndClose(File& file, const Folder& folder, const std::string& name);
 
 // Whether `name` can never name a file in a folder: "", "." and "..".

@@ -57,10 +57,6 @@ bool DoubleByte(int codePage) {
   return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
-bool PrivateUse(char32_t character) {
-  return (character >= 0xE000 && character <= 0xF8FF) || character >= 0xF0000;
-}
-
 // Runs `cd` over the whole input and flushes it; false when it refuses.
 bool Convert(iconv_t cd, std::string_view in, std::string& out) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -86,8 +82,9 @@ std::string Utf32(char32_t character) {
 
 }  // namespace
 
-struct CodePageEncoder::Converter {
-  explicit Converter(int codePage) {
+class Iconv : public CodePageEncoder::Converter {
+ public:
+  explicit Iconv(int page) : codePage(page) {
     const std::string name = "CP" + std::to_string(codePage);
     to = iconv_open(name.c_str(), "UTF-32BE");
     from = iconv_open("UTF-32BE", name.c_str());
@@ -97,43 +94,34 @@ struct CodePageEncoder::Converter {
                                std::to_string(codePage));
     }
   }
-  ~Converter() { Close(); }
+  ~Iconv() override { Close(); }
   void Close() {
     if (to != reinterpret_cast<iconv_t>(-1)) iconv_close(to);
     if (from != reinterpret_cast<iconv_t>(-1)) iconv_close(from);
     to = from = reinterpret_cast<iconv_t>(-1);
   }
 
+  std::optional<std::string> Encode(char32_t character) override;
+
+  int codePage;
   iconv_t to = reinterpret_cast<iconv_t>(-1);
   iconv_t from = reinterpret_cast<iconv_t>(-1);
 };
 
-CodePageEncoder::CodePageEncoder(int codePage) : codePage_(codePage) {
-  if (!IsAnsiCodePage(codePage)) {
-    throw std::invalid_argument("no ANSI code page: " + std::to_string(codePage));
-  }
-  // Its own table, the one the program has always used.
-  if (codePage != 1252) converter_ = std::make_unique<Converter>(codePage);
+std::unique_ptr<CodePageEncoder::Converter> CodePageEncoder::OpenConverter(int codePage) {
+  return std::make_unique<Iconv>(codePage);
 }
 
-CodePageEncoder::~CodePageEncoder() = default;
-
-std::optional<std::string> CodePageEncoder::Encode(char32_t character) {
-  if (character == 0 || PrivateUse(character)) return std::nullopt;
-  if (codePage_ == 1252) {
-    const std::optional<unsigned char> code = Cp1252Code(character);
-    if (!code) return std::nullopt;
-    return std::string(1, static_cast<char>(*code));
-  }
+std::optional<std::string> Iconv::Encode(char32_t character) {
   for (const WindowsMapping& mapping : kWindowsMappings) {
-    if (mapping.codePage == codePage_ && mapping.character == character) {
+    if (mapping.codePage == codePage && mapping.character == character) {
       return std::string(mapping.bytes);
     }
   }
   if (character >= 0x80 && character <= 0x9F) {
     for (const UndefinedBytes& undefined : kUndefinedBytes) {
       const char byte = static_cast<char>(character);
-      if (undefined.codePage == codePage_ && undefined.bytes.find(byte) != std::string_view::npos) {
+      if (undefined.codePage == codePage && undefined.bytes.find(byte) != std::string_view::npos) {
         return std::string(1, byte);
       }
     }
@@ -144,11 +132,11 @@ std::optional<std::string> CodePageEncoder::Encode(char32_t character) {
   std::string back;
   const WipeOnExit wipeWide(wide);
   const WipeOnExit wipeBack(back);
-  if (!Convert(converter_->to, wide, bytes)) return std::nullopt;
+  if (!Convert(to, wide, bytes)) return std::nullopt;
   // Only one character's worth, and only what reads back as the same character: no letter and
   // combining mark in place of one character, no one-way mapping.
-  if (bytes.empty() || bytes.size() > (DoubleByte(codePage_) ? 2u : 1u) ||
-      !Convert(converter_->from, bytes, back) || back != wide) {
+  if (bytes.empty() || bytes.size() > (DoubleByte(codePage) ? 2u : 1u) ||
+      !Convert(from, bytes, back) || back != wide) {
     WipeString(bytes);
     return std::nullopt;
   }
