@@ -16,6 +16,11 @@
 #include <stdexcept>
 
 namespace kelvane::testing {
+
+std::string Describe(const CliResult& r) {
+  return "exit " + std::to_string(r.exitCode) + ", signal " + std::to_string(r.signal) +
+         "\nstdout: " + r.out + "\nstderr: " + r.err;
+}
 namespace {
 
 // Only against a hang: no test waits this long when the program works.

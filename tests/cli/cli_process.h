@@ -18,6 +18,9 @@ struct CliResult {
   int signal = 0;
 };
 
+// How a run ended, for a failing check's message.
+std::string Describe(const CliResult& r);
+
 // The built kelvane-cli, run in the current directory in a session of its own: it has no
 // controlling terminal unless it gets the test's pseudo-terminal, so a terminal the tests were
 // started from is never asked. Standard input is the given text, or /dev/null.

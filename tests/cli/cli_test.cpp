@@ -26,6 +26,7 @@ namespace {
 
 using testing::CliProcess;
 using testing::CliResult;
+using testing::Describe;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::WriteBytes;
@@ -37,10 +38,6 @@ const std::string kUsageHint = "Try 'kelvane-cli --help' for more information.\n
 std::string Line(const char* text) { return std::string(text) + "\n"; }
 
 // What a message or exit status looked like, for failure messages.
-std::string Describe(const CliResult& r) {
-  return "exit " + std::to_string(r.exitCode) + ", signal " + std::to_string(r.signal) +
-         "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
 
 Bytes XorWithSeeds(Bytes bytes, const std::vector<std::int32_t>& seeds) {
   for (const std::int32_t seed : seeds) bytes = testing::XorWith(std::move(bytes), seed);

@@ -20,14 +20,11 @@ namespace {
 
 using testing::CliProcess;
 using testing::CliResult;
+using testing::Describe;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::WriteBytes;
 using Args = std::vector<std::string>;
-
-std::string Describe(const CliResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
 
 class CodePageCliTest : public ::testing::Test {
  protected:

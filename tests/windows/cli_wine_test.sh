@@ -24,6 +24,15 @@ check() {  # NAME COMMAND...: counts and tells
 }
 win() { wine "$windows" "$@"; }
 same() { cmp -s "$1" "$2"; }
+working_copy() {  # waits until a run's working copy is there; its name
+  local copy=""
+  for _ in $(seq 200); do
+    copy=$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)
+    [[ -n $copy ]] && break
+    sleep 0.05
+  done
+  printf '%s' "$copy"
+}
 nothing_left() {  # no working copy and no hidden result in the folder
   [[ -z $(find . -maxdepth 1 \( -name 'encrypt.*nc' -o -name '.kelvane-*' \) -print -quit) ]]
 }
@@ -57,11 +66,7 @@ check "a burn leaves no file" test ! -e victim
 head -c $((256 << 20)) /dev/zero >big
 printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
 runner=$!
-for _ in $(seq 200); do
-  [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]] && break
-  sleep 0.05
-done
-check "the killed run was at work" test -n "$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)"
+check "the killed run was at work" test -n "$(working_copy)"
 pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big' || true
 wait "$runner" 2>/dev/null || true
 for _ in $(seq 100); do nothing_left && break; sleep 0.05; done
@@ -113,11 +118,7 @@ check "the password asked gives the same bytes" same asked.linux asked.windows
 head -c $((128 << 20)) /dev/urandom >noise
 printf 'abcdefghi\n' | win encrypt --password-stdin noise stopped.out >/dev/null 2>&1 &
 runner=$!
-for _ in $(seq 200); do
-  [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]] && break
-  sleep 0.05
-done
-copy=$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)
+copy=$(working_copy)
 check "the stopped run was at work" test -n "$copy"
 [[ -n $copy ]] && ln "$copy" watched-copy
 pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin noise' || true
