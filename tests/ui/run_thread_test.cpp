@@ -175,6 +175,8 @@ void EndTheProgram(Ending ending) {
   }
 }
 
+constexpr Ending kEndings[] = {Ending::CloseBox, Ending::ExitButton, Ending::ExitMenu};
+
 std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
   const char* names[] = {"CloseBox", "ExitButton", "ExitMenu"};
   return names[static_cast<int>(info.param)];
@@ -194,9 +196,7 @@ TEST_P(EndingAnEncrypt, StopsItThenCloses) {
   ExpectWorkingCopyWipedAndNoOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EndingAnEncrypt,
-                         ::testing::Values(Ending::CloseBox, Ending::ExitButton, Ending::ExitMenu),
-                         EndingName);
+INSTANTIATE_TEST_SUITE_P(Ways, EndingAnEncrypt, ::testing::ValuesIn(kEndings), EndingName);
 
 // A Stop while a run copies its input, enabled by an earlier run that failed: the window is
 // restored as any Stop restores it.
@@ -260,9 +260,7 @@ TEST_P(EndingABurn, WaitsForItsEnd) {
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn,
-                         ::testing::Values(Ending::CloseBox, Ending::ExitButton, Ending::ExitMenu),
-                         EndingName);
+INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn, ::testing::ValuesIn(kEndings), EndingName);
 
 // Where unnamed files are refused and the named working copy cannot be deleted: its box, then
 // the completion box, each shown on the window's thread while the run waits.

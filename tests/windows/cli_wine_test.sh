@@ -62,6 +62,18 @@ cp plain-100000 victim
 win burn --rounds 3 victim >/dev/null
 check "a burn leaves no file" test ! -e victim
 
+# A link as the output or as the file to burn is refused, and the file it leads to stays whole
+# (Wine shows the host's links as plain files, and its file replacement deletes what one leads to).
+cp plain-100000 linked-file
+ln -s linked-file link
+printf 'abc\n' | win encrypt --password-stdin plain-1 link >/dev/null 2>&1 && linked=0 || linked=$?
+check "a link as the output is refused" test "$linked" -eq 1
+win burn link >/dev/null 2>&1 && linked=0 || linked=$?
+check "a link as the file to burn is refused" test "$linked" -eq 1
+check "the file a link leads to stays whole" same plain-100000 linked-file
+check "the link stays" test -L link
+rm -f link linked-file
+
 # A run killed from outside midway: the system deletes what the process held.
 head -c $((256 << 20)) /dev/zero >big
 printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &

@@ -46,6 +46,31 @@ bool NamesDeviceOrStream(const std::string& path) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+// Whether the open file was reached through a link: its final name is not the one it was opened
+// by. Wine shows the host's symbolic links so, as plain files with no reparse point to tell them
+// by; replacing or deleting one there would destroy the file it leads to.
+bool ReachedThroughLink(HANDLE handle, const std::string& path) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring final(::GetFinalPathNameByHandleW(handle, nullptr, 0, flags), L'\0');
+  const DWORD written =
+      ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), flags);
+  if (written == 0 || written >= final.size()) return false;  // nothing to tell by
+  final.resize(written);
+  const std::wstring given = WidePath(path);
+  std::wstring named(::GetLongPathNameW(given.c_str(), nullptr, 0), L'\0');
+  const DWORD length =
+      ::GetLongPathNameW(given.c_str(), named.data(), static_cast<DWORD>(named.size()));
+  named = length > 0 && length < named.size() ? named.substr(0, length) : given;
+  const auto lastName = [](const std::wstring& text) {
+    return text.substr(
+        text.find_last_of(L"\\/") == std::wstring::npos ? 0 : text.find_last_of(L"\\/") + 1);
+  };
+  const std::wstring a = lastName(final);
+  const std::wstring b = lastName(named);
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) != CSTR_EQUAL;
+}
+
 }  // namespace
 
 BY_HANDLE_FILE_INFORMATION InformationOf(FileOp op, HANDLE handle, const std::string& path) {
@@ -135,9 +160,12 @@ File File::OpenInFolder(const Folder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
   // DELETE, so that the file can be deleted through this very handle.
-  return File(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
-              path);
+  File file(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
+            path);
+  // Through a link, the rounds would destroy another file than the one named.
+  if (ReachedThroughLink(file.Fd(), path)) throw NotRegularFileError(path);
+  return file;
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
@@ -312,8 +340,7 @@ bool SameFile(const std::string& first, const std::string& second) {
              IdOf(InformationOf(FileOp::Status, b->Get(), second));
 }
 
-// A link is replaced by the result rather than followed: links are rare on Windows, and the
-// system's own replacement treats them so.
+// An output that is a link is refused (RequireReplaceable): there is nothing to follow.
 FolderAndName ResolveWriteTarget(const std::string& path) { return SplitPath(path); }
 
 void RequireReplaceable(const Folder& folder, const std::string& name) {
@@ -334,8 +361,11 @@ void RequireReplaceable(const Folder& folder, const std::string& name) {
   // Opened for writing as the original program opened its output, so that what it would have
   // met (a file marked read-only, one another program holds without sharing) is met now, with
   // the same code, and not after every pass.
-  OpenRegularFile(path, path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0,
-                  FileOp::Access);
+  const Descriptor opened =
+      OpenRegularFile(path, path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                      0, FileOp::Access);
+  // A link would be replaced, and under Wine the file it leads to deleted with it.
+  if (ReachedThroughLink(opened.Get(), path)) throw NotRegularFileError(path);
 }
 
 FolderAndName SplitPath(const std::string& path) {

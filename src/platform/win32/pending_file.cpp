@@ -71,8 +71,6 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
 // Results of killed runs are deleted by the system as their handles close: there are none.
 std::vector<PendingFile> PendingFile::Leftovers(const Folder&) { return {}; }
 
-void PendingFile::LinkUnder(const std::string&) {}
-
 void PendingFile::Publish(const std::string& name) {
   const std::string target = folder_.PathOf(name);
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, target);
