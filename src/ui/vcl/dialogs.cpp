@@ -1,18 +1,10 @@
 #include "ui/vcl/dialogs.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QStyle>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "ui/vcl/backend.h"
 #include "ui/vcl/forms.h"
 
 namespace vcl {
@@ -28,7 +20,7 @@ FileDialogHook& FileDialogHookRef() {
   return hook;
 }
 
-QString CaptionFor(TMsgDlgType type) {
+String CaptionFor(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtError:
       return "Error";
@@ -40,81 +32,42 @@ QString CaptionFor(TMsgDlgType type) {
   return Application()->Title();
 }
 
+// Paths are UTF-8 here; a plain std::string would be read in the ANSI code page on Windows.
+std::filesystem::path PathOf(const String& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+String TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return String(text.begin(), text.end());
+}
+
 }  // namespace
 
 void SetMessageHook(MessageHook hook) { MessageHookRef() = std::move(hook); }
 
 void SetFileDialogHook(FileDialogHook hook) { FileDialogHookRef() = std::move(hook); }
 
-void MessageDlg(const QString& text, TMsgDlgType type, const QString& caption) {
-  const QString title = caption.isEmpty() ? CaptionFor(type) : caption;
+void MessageDlg(const String& text, TMsgDlgType type, const String& caption) {
+  const String title = caption.empty() ? CaptionFor(type) : caption;
   if (MessageHookRef()) {
     MessageHookRef()(type, title, text);
     return;
   }
-
-  QDialog box(QApplication::activeWindow());
-  box.setWindowTitle(title);
-  box.setModal(true);
-  const QRect screen = (box.screen() ? box.screen() : QGuiApplication::primaryScreen())->geometry();
-
-  auto* icon = new QLabel(&box);
-  const auto standard = type == TMsgDlgType::mtInformation ? QStyle::SP_MessageBoxInformation
-                                                           : QStyle::SP_MessageBoxCritical;
-  icon->setPixmap(box.style()->standardIcon(standard).pixmap(32, 32));
-  icon->setAlignment(Qt::AlignTop);
-
-  // Wrapped at word boundaries to at most half the screen's width.
-  auto* label = new QLabel(text, &box);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  const int widest = screen.width() / 2;
-  int natural = 0;
-  for (const QString& line : text.split('\n')) {
-    natural = std::max(natural, label->fontMetrics().horizontalAdvance(line) + 2);
-  }
-  label->setFixedWidth(std::min(natural, widest));
-  label->setAccessibleName(title);
-
-  auto* ok = new QPushButton("OK", &box);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-
-  auto* layout = new QGridLayout(&box);
-  layout->addWidget(icon, 0, 0);
-  layout->addWidget(label, 0, 1);
-  layout->addWidget(ok, 1, 0, 1, 2, Qt::AlignHCenter);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  box.adjustSize();
-  box.move(screen.center() - box.rect().center());
-  ok->setFocus();
-  box.exec();
+  backend::ShowMessageBox(text, type, title);
 }
 
 bool TOpenDialog::Execute() {
-  std::optional<QString> chosen;
-  if (FileDialogHookRef()) {
-    chosen = FileDialogHookRef()(*this);
-  } else {
-    QFileDialog dialog(owner_, Title);
-    dialog.setObjectName(name_);
-    // A name that does not exist yet may be chosen, so a new output file can be named.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!Filter.isEmpty()) dialog.setNameFilter(Filter + " (*)");
-    if (FileName.isEmpty()) {
-      dialog.setDirectory(QDir::currentPath());
-    } else {
-      dialog.selectFile(FileName);
-    }
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-      chosen = dialog.selectedFiles().first();
-    }
-  }
-  if (!chosen || chosen->isEmpty()) return false;
-  FileName = QFileInfo(*chosen).absoluteFilePath();
-  QDir::setCurrent(QFileInfo(FileName).absolutePath());
+  const std::optional<String> chosen =
+      FileDialogHookRef() ? FileDialogHookRef()(*this) : backend::ShowOpenDialog(*this);
+  if (!chosen || chosen->empty()) return false;
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(PathOf(*chosen), error);
+  if (error) path = PathOf(*chosen);
+  FileName = TextOf(path.lexically_normal());
+  // The run's working file goes to the chosen file's folder; a folder that is gone by now leaves
+  // the current directory as it was, and the run reports what it meets there.
+  std::filesystem::current_path(path.parent_path(), error);
   return true;
 }
 

@@ -1,46 +1,50 @@
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <optional>
-#include <string>
 
-class QWidget;
+#include "ui/vcl/events.h"
 
 namespace vcl {
 
+class TForm;
+
 enum class TMsgDlgType { mtError, mtInformation, mtStop };
 
-// A modal message box with the type's icon and one "OK"; returns when it is closed. The caption
-// follows the type ("Error", "Information"); the stop box of the default error report takes the
-// application's title.
-void MessageDlg(const QString& text, TMsgDlgType type, const QString& caption = {});
+// A modal message box: the caption follows the type ("Error", "Information"; the stop box of the
+// default error report takes the application's title), the system's icon for the type, the text
+// wrapped at half the screen's width, and one centred "OK" that Enter and Escape both press.
+// Returns when it is closed.
+void MessageDlg(const String& text, TMsgDlgType type, const String& caption = {});
 
 // Tests answer message boxes here instead of a person: the hook gets each box's type, caption
 // and text, and the box is not shown.
 using MessageHook =
-    std::function<void(TMsgDlgType type, const QString& caption, const QString& text)>;
+    std::function<void(TMsgDlgType type, const String& caption, const String& text)>;
 void SetMessageHook(MessageHook hook);
 
 // The system's file-open dialog. A confirmed choice leaves the chosen file's folder as the
 // current directory, which decides where the working file of a run goes.
 class TOpenDialog {
  public:
-  explicit TOpenDialog(QWidget* owner, QString name) : owner_(owner), name_(std::move(name)) {}
+  TOpenDialog(TForm* owner, String name) : owner_(owner), name_(std::move(name)) {}
 
-  QString Title;
-  QString Filter;  // a description only: every file is listed
-  QString FileName;
+  String Title;
+  String Filter;  // a description only: every file is listed
+  String FileName;
 
   bool Execute();
 
+  TForm* Owner() const { return owner_; }
+  const String& Name() const { return name_; }
+
  private:
-  QWidget* owner_;
-  QString name_;
+  TForm* owner_;
+  String name_;
 };
 
 // Tests choose files here: the hook gets the dialog and answers a full path, or nothing to cancel.
-using FileDialogHook = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
+using FileDialogHook = std::function<std::optional<String>(const TOpenDialog& dialog)>;
 void SetFileDialogHook(FileDialogHook hook);
 
 }  // namespace vcl

@@ -1,36 +1,56 @@
 #pragma once
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string_view>
 
-class QPushButton;
+#include "ui/vcl/controls.h"
 
 namespace vcl {
 
-// A window with a client area in which its controls stand at fixed pixel positions.
-class TForm : public QMainWindow {
+class TButton;
+class TMainMenu;
+
+enum class TBorderStyle {
+  bsSizeable,    // a caption bar with the system menu, minimise and maximise boxes; resizable
+  bsToolWindow,  // a thin caption bar with a close box only; not resizable
+};
+
+// Whether the window may close now; the handler sets canClose to false to keep it open.
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+// A window with a client area in which its controls stand at fixed pixel positions. Closing the
+// application's main window ends the program; closing another window only hides it.
+class TForm : public TWinControl {
  public:
   explicit TForm(const char* name);
+  ~TForm() override;
 
-  QWidget* Client() const { return client_; }
-  void SetCaption(const QString& caption) { setWindowTitle(caption); }
-  void SetPosition(int left, int top) { move(left, top); }
+  String Caption() const;
+  void SetCaption(const String& caption);
+  // The outer top-left corner on the screen.
+  void SetPosition(int left, int top);
   void SetClientSize(int width, int height);
+  void SetBorderStyle(TBorderStyle style);
+  void SetColor(TColor color);
+  void SetMenu(TMainMenu* menu);
   // Enter presses this button unless the focus is on another button or in a multi-line box.
-  void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+  void SetDefaultButton(TButton* button);
+  // The order Tab takes the focus in; controls not listed come after, hidden ones are skipped.
+  void SetTabOrder(std::initializer_list<TWinControl*> order);
+  // The control with the focus while the window is active, or null.
+  TWinControl* ActiveControl() const;
+  // Moves the focus as Tab (or Shift+Tab) does.
+  void SelectNext(bool forward = true);
+
   // Shows the window, or only brings it to the front when it is showing.
-  void ShowAndRaise();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  QWidget* client_;
-  QPushButton* defaultButton_ = nullptr;
+  void Show();
+  bool Showing() const;
+  // As the close box: asks OnCloseQuery, then hides the window or, for the main window, ends the
+  // program.
+  void Close();
+  TCloseQueryEvent OnCloseQuery;
 };
 
 // The application object: creates the forms, runs the message loop until the main form closes,
@@ -39,26 +59,38 @@ class TApplication {
  public:
   TApplication(int& argc, char** argv);
   ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
 
   template <class Form>
   void CreateForm(Form*& reference) {
     reference = new Form();
     if (mainForm_ == nullptr) mainForm_ = reference;  // the first form created is the main one
   }
+  // Shows the main form and dispatches messages until Terminate.
   int Run();
+  // Ends Run once the message at hand is handled.
+  void Terminate();
+  // Handles the messages waiting now, and returns.
+  void ProcessMessages();
 
   TForm* MainForm() const { return mainForm_; }
   void SetMainForm(TForm* form) { mainForm_ = form; }
   // The program file's name up to its first ".", capitalised.
-  const QString& Title() const { return title_; }
+  const String& Title() const { return title_; }
   // The default error box: the stop icon, the message with a full stop, the title as caption.
   void HandleException(std::string_view message);
 
+  // Whether this system has a screen to show windows on; the program says so and ends without.
+  static bool HasDisplay();
+
+  struct Native;
+  Native& Handle() const { return *native_; }
+
  private:
-  QApplication* qt_;
-  bool ownsQt_ = false;
+  std::unique_ptr<Native> native_;
   TForm* mainForm_ = nullptr;
-  QString title_;
+  String title_;
 };
 
 // The one application object, once made.

@@ -1,27 +1,53 @@
 #pragma once
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include <memory>
+#include <vector>
 
 #include "ui/vcl/events.h"
 
 namespace vcl {
 
-// A menu command (or, with the caption "-", a separator line).
-class TMenuItem : public QAction {
+class TForm;
+
+// A menu command, a submenu once it holds items, or, with the caption "-", a separator line.
+class TMenuItem : public TComponent {
  public:
-  TMenuItem(QObject* owner, const char* name, const QString& caption);
+  TMenuItem(TComponent* owner, const char* name, const String& caption);
+  ~TMenuItem() override;
+
+  const String& Caption() const { return caption_; }
+  bool IsLine() const { return caption_ == "-"; }
+  // Items may be added at any time, also after the menu is on its window.
+  void Add(TMenuItem* item);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+  TMenuItem* Parent() const { return parent_; }
+  // As a person's choice of the item.
+  void Click();
   TNotifyEvent OnClick;
+
+  // The back end's object for the menu the item belongs to.
+  struct Native;
+  Native* Handle() const { return native_.get(); }
+
+ private:
+  friend class TMainMenu;
+  String caption_;
+  TMenuItem* parent_ = nullptr;
+  std::vector<TMenuItem*> items_;
+  std::unique_ptr<Native> native_;
 };
 
-class TMainMenu : public QMenuBar {
+// The menu bar: its items are submenus or commands straight on the bar.
+class TMainMenu : public TComponent {
  public:
-  TMainMenu(QWidget* parent, const char* name);
-  // A submenu on the bar, opened by its caption.
-  QMenu* AddSubmenu(const char* name, const QString& caption);
-  // A command straight on the bar.
-  void AddCommand(TMenuItem* item) { addAction(item); }
+  TMainMenu(TForm* form, const char* name);
+  ~TMainMenu() override;
+
+  TMenuItem* Items() const { return items_; }
+  void Add(TMenuItem* item) { items_->Add(item); }
+
+ private:
+  TMenuItem* items_;
 };
 
 }  // namespace vcl
