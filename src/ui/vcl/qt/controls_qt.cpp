@@ -222,8 +222,8 @@ void TControl::SetAccessibleName(const String& name) {
   native_->widget->setAccessibleName(ToQString(name));
 }
 
-int TWinControl::ClientWidth() const { return Handle().Container()->width(); }
-int TWinControl::ClientHeight() const { return Handle().Container()->height(); }
+int TWinControl::ClientWidth() const { return Handle().ClientSize().width(); }
+int TWinControl::ClientHeight() const { return Handle().ClientSize().height(); }
 bool TWinControl::Focused() const { return Handle().widget->hasFocus(); }
 void TWinControl::SetFocus() { Handle().widget->setFocus(); }
 

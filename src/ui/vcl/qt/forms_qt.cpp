@@ -65,6 +65,10 @@ class FormWindow : public QMainWindow {
 struct FormNative : TControl::Native {
   explicit FormNative(FormWindow* window) : Native(window), window(window) {}
   QWidget* Container() const override { return window->Client(); }
+  QSize ClientSize() const override {
+    const int menu = window->menuWidget() != nullptr ? window->menuWidget()->sizeHint().height() : 0;
+    return {window->width(), window->height() - menu};
+  }
   FormWindow* window;
 };
 
@@ -94,6 +98,8 @@ void TForm::SetClientSize(int width, int height) {
   } else {
     window->resize(width, height + menu);
   }
+  // A hidden window hears of its new size only when shown.
+  AlignControls();
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) {

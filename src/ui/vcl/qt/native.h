@@ -23,6 +23,8 @@ struct TControl::Native {
   virtual ~Native() { delete widget.data(); }
   // Where the control's children go: the widget itself, or a form's client area.
   virtual QWidget* Container() const { return widget; }
+  // The size of the client area, also before the window has been laid out for showing.
+  virtual QSize ClientSize() const { return widget->size(); }
 
   QPointer<QWidget> widget;
   TFont font;
