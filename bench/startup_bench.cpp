@@ -13,6 +13,7 @@
 #include "ui/Unit1.h"
 #include "ui/startup.h"
 #include "ui/vcl/forms.h"
+#include "ui/vcl/qt/native.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ double MillisecondsSinceProcessStart() {
 int main(int argc, char** argv) {
   vcl::TApplication application(argc, argv);
   CreateForms(application);
-  Form1->show();
-  while (Form1->windowHandle() == nullptr || !Form1->windowHandle()->isExposed()) {
+  Form1->Show();
+  const QWidget* window = vcl::WindowOf(*Form1);
+  while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   QApplication::processEvents();

@@ -16,21 +16,22 @@ int main(int argc, char** argv) {
   }
   vcl::TApplication application(argc, argv);
   bool completed = false;
-  vcl::SetMessageHook([&](vcl::TMsgDlgType type, const QString&, const QString& text) {
+  vcl::SetMessageHook([&](vcl::TMsgDlgType type, const vcl::String&, const vcl::String& text) {
     completed = type == vcl::TMsgDlgType::mtInformation;
-    if (!completed) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    if (!completed) std::fprintf(stderr, "%s\n", text.c_str());
   });
   CreateForms(application);
-  Form1->show();
+  Form1->Show();
   Form1->Button1Click(nullptr);
-  Form1->Edit1->SetText(QString::fromLocal8Bit(argv[1]));
-  Form1->Edit2->SetText(QString::fromLocal8Bit(argv[2]));
-  Form1->Edit4->SetText(QString::fromLocal8Bit(argv[3]));
-  Form1->Edit5->SetText(QString::fromLocal8Bit(argv[3]));
+  // The arguments are UTF-8, as the windows' text is.
+  Form1->Edit1->SetText(argv[1]);
+  Form1->Edit2->SetText(argv[2]);
+  Form1->Edit4->SetText(argv[3]);
+  Form1->Edit5->SetText(argv[3]);
 
   QElapsedTimer clock;
   clock.start();
-  Form1->Button6->click();
+  Form1->Button6->Click();
   while (Form1->RunInProgress()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::printf("%.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
   DestroyForms();

@@ -1,10 +1,9 @@
 #include "ui/Unit1.h"
 
-#include <QCloseEvent>
-
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
 #include "platform/secrets.h"
+#include "platform/utf8.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -24,14 +23,10 @@ namespace text {
 constexpr const char* ClosingAfterBurn = "Kelvane will close when the burn has finished";
 }  // namespace text
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Bind a handler of the form to an event of one of its components.
 template <class Form>
-vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(QObject*)) {
-  return [form, method](QObject* sender) { (form->*method)(sender); };
+vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(vcl::TObject*)) {
+  return [form, method](vcl::TObject* sender) { (form->*method)(sender); };
 }
 
 }  // namespace
@@ -43,7 +38,7 @@ class TForm1::RunBridge : public RunObserver {
   explicit RunBridge(TForm1* form) : form_(form) {}
 
   void StatusText(std::string_view text) override {
-    Post([form = form_, shown = FromUtf8(text)] { form->ShowStatus(shown); });
+    Post([form = form_, shown = vcl::String(text)] { form->ShowStatus(shown); });
   }
   void Phase(RunPhase phase) override {
     Post([form = form_, phase] { form->ShowPhase(phase); });
@@ -57,15 +52,14 @@ class TForm1::RunBridge : public RunObserver {
     Post([form = form_, permille] { form->ShowProgress(permille); });
   }
   void Message(MessageType type, std::string_view text) override {
-    const QString shown = FromUtf8(text);
-    QMetaObject::invokeMethod(
-        form_, [this, type, &shown] { form_->ShowMessage(type, shown); },
-        Qt::BlockingQueuedConnection);
+    const vcl::String shown(text);
+    vcl::TThread::Synchronize(form_->worker_.get(),
+                              [this, type, &shown] { form_->ShowMessage(type, shown); });
   }
 
  private:
   void Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(form_, std::move(call), Qt::QueuedConnection);
+    vcl::TThread::Queue(form_->worker_.get(), std::move(call));
   }
   TForm1* form_;
   int permille_ = -1;
@@ -83,32 +77,30 @@ TForm1::~TForm1() {
   if (worker_ == nullptr) return;
   // Only reached when the program is torn down mid-run: stop what can be stopped, and keep
   // answering the run's message boxes until it has ended, without the end's own handling.
-  worker_->disconnect(this);
+  worker_->OnTerminate = nullptr;
   state_.StopRequested = 1;
-  while (worker_ != nullptr && !worker_->wait(QDeadlineTimer(10))) {
-    QCoreApplication::processEvents();
-  }
+  worker_->WaitFor();
+  worker_.reset();
 }
 
 void TForm1::CreateComponents() {
-  QWidget* client = Client();
+  TForm* client = this;
 
   Edit1 = new TEdit(client, "Edit1", "File to encrypt");
   Edit1->SetBounds(280, 40, 177, 24);
   Label3 = new TLabel(client, "Label3", "Kelvane: EnCrypt");
-  Label3->setFont(vcl::PixelFont(23, true));
-  Label3->setStyleSheet("color: #808080");
+  Label3->SetFont({23, true, vcl::clGray});
   Label3->SetBounds(272, 0, 163, 29);
   Label3->SetCaption(Label3->Caption());
   Label1 = new TLabel(client, "Label1", "File To Encrypt:");
-  Label1->move(179, 44);
+  Label1->SetLeftTop(179, 44);
   OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
   OpenDialog1->Title = "File to Encrypt";
   OpenDialog1->Filter = "*.*";
   Button4 = new TButton(client, "Button4", "Browse");
   Button4->SetBounds(471, 40, 65, 25);
   Label2 = new TLabel(client, "Label2", "Output File:");
-  Label2->move(203, 84);
+  Label2->SetLeftTop(203, 84);
   Edit2 = new TEdit(client, "Edit2", "Output file");
   Edit2->SetBounds(280, 80, 177, 24);
   OpenDialog2 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog2");
@@ -117,12 +109,12 @@ void TForm1::CreateComponents() {
   Button5 = new TButton(client, "Button5", "Browse");
   Button5->SetBounds(472, 80, 65, 25);
   Label4 = new TLabel(client, "Label4", "Password:");
-  Label4->move(215, 124);
+  Label4->SetLeftTop(215, 124);
   Edit4 = new TEdit(client, "Edit4", "Password");
   Edit4->SetBounds(280, 120, 145, 24);
   Edit4->SetPasswordChar('*');
   Label5 = new TLabel(client, "Label5", "Verify Password:");
-  Label5->move(178, 164);
+  Label5->SetLeftTop(178, 164);
   Edit5 = new TEdit(client, "Edit5", "Verify password");
   Edit5->SetBounds(280, 160, 145, 24);
   Edit5->SetPasswordChar('*');
@@ -145,21 +137,22 @@ void TForm1::CreateComponents() {
   Button8->SetBounds(16, 176, 137, 49);
 
   MainMenu1 = new vcl::TMainMenu(this, "MainMenu1");
-  setMenuBar(MainMenu1);
-  File1 = MainMenu1->AddSubmenu("File1", "&File");
-  Encrypt1 = new vcl::TMenuItem(File1, "Encrypt1", "Encrypt");
-  Decrypt1 = new vcl::TMenuItem(File1, "Decrypt1", "Decrypt");
-  BurnaFile1 = new vcl::TMenuItem(File1, "BurnaFile1", "Burn a File");
-  N1 = new vcl::TMenuItem(File1, "N1", "-");
-  About1 = new vcl::TMenuItem(File1, "About1", "Exit");
-  File1->addActions({Encrypt1, Decrypt1, BurnaFile1, N1, About1});
+  File1 = new vcl::TMenuItem(MainMenu1, "File1", "&File");
+  MainMenu1->Add(File1);
+  Encrypt1 = new vcl::TMenuItem(MainMenu1, "Encrypt1", "Encrypt");
+  Decrypt1 = new vcl::TMenuItem(MainMenu1, "Decrypt1", "Decrypt");
+  BurnaFile1 = new vcl::TMenuItem(MainMenu1, "BurnaFile1", "Burn a File");
+  N1 = new vcl::TMenuItem(MainMenu1, "N1", "-");
+  About1 = new vcl::TMenuItem(MainMenu1, "About1", "Exit");
+  for (vcl::TMenuItem* item : {Encrypt1, Decrypt1, BurnaFile1, N1, About1}) File1->Add(item);
+  SetMenu(MainMenu1);
 
   Button9 = new TButton(client, "Button9", "Decrypt");
   Button9->SetBounds(224, 200, 113, 33);
   Edit3 = new TEdit(client, "Edit3", "File to burn");
   Edit3->SetBounds(272, 64, 177, 24);
   Label6 = new TLabel(client, "Label6", "File to Burn:");
-  Label6->move(194, 68);
+  Label6->SetLeftTop(194, 68);
   OpenDialog3 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog3");
   OpenDialog3->Title = "File to Burn...";
   Button10 = new TButton(client, "Button10", "Browse");
@@ -173,40 +166,38 @@ void TForm1::CreateComponents() {
   UpDown1->Max = 999;
   UpDown1->Position = 50;
   UpDown1->SetAssociate(Edit6);
-  UpDown1->setAccessibleName("Number of rounds arrows");
+  UpDown1->SetAccessibleName("Number of rounds arrows");
   Label7 = new TLabel(client, "Label7", "Number of Rounds:");
-  Label7->move(246, 127);
+  Label7->SetLeftTop(246, 127);
   Button11 = new TButton(client, "Button11", "Burn It");
   Button11->SetBounds(303, 174, 110, 35);
   StatusBar1 = new vcl::TStatusBar(client, "StatusBar1");
   StatusBar1->SetBounds(0, 234, 551, 19);
   StatusBar1->SetAlign(vcl::TAlign::alBottom);
-  ProgressBar1 = new QProgressBar(StatusBar1);
-  ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setAccessibleName("Progress");
-  ProgressBar1->setRange(0, 1000);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setFixedSize(150, 13);
-  StatusBar1->addPermanentWidget(ProgressBar1);
-  ProgressBar1->hide();
+  ProgressBar1 = new vcl::TProgressBar(StatusBar1, "ProgressBar1");
+  ProgressBar1->SetAccessibleName("Progress");
+  ProgressBar1->SetMax(1000);
+  ProgressBar1->SetBounds(0, 0, 150, 13);
+  ProgressBar1->SetVisible(false);
   // A short run finishes before a bar could tell anything.
-  progressDelay_.setSingleShot(true);
-  progressDelay_.setInterval(300);
-  QObject::connect(&progressDelay_, &QTimer::timeout, this, [this] {
-    if (RunInProgress()) ProgressBar1->show();
-  });
+  progressDelay_ = new vcl::TTimer(this, "ProgressDelay");
+  progressDelay_->SetInterval(300);
+  progressDelay_->OnTimer = [this](vcl::TObject*) {
+    progressDelay_->SetEnabled(false);
+    if (RunInProgress()) ProgressBar1->SetVisible(true);
+  };
 
   Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
   About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
-  MainMenu1->AddCommand(Help1);
-  MainMenu1->AddCommand(About2);
+  MainMenu1->Add(Help1);
+  MainMenu1->Add(About2);
 
   // Only the left column shows until a view is chosen.
-  for (QWidget* control : std::initializer_list<QWidget*>{
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
            Label3, Label1, Edit1,    Button4, Label2,  Edit2,   Button5,
            Label4, Edit4,  Label5,   Edit5,   Button6, Button9, Button7,
            Label6, Edit3,  Button10, Label7,  Edit6,   UpDown1, Button11}) {
-    control->setVisible(false);
+    control->SetVisible(false);
   }
 
   Label1->SetFocusControl(Edit1);
@@ -217,12 +208,9 @@ void TForm1::CreateComponents() {
   Label7->SetFocusControl(Edit6);
   for (TEdit* box : {Edit1, Edit2, Edit3}) box->SetAcceptFileDrops(true);
 
-  const QWidget* tabOrder[] = {Edit1,   Button4, Edit2,    Button5, Edit4,   Edit5,
-                               Button6, Button7, Button1,  Button2, Button3, Button8,
-                               Button9, Edit3,   Button10, Edit6,   UpDown1, Button11};
-  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
-    setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
-  }
+  SetTabOrder({Edit1, Button4, Edit2, Button5, Edit4, Edit5, Button6, Button7, Button1, Button2,
+               Button3, Button8, Button9, Edit3, Button10, Edit6, UpDown1, Button11});
+  OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
 
   Button1->OnClick = Handler(this, &TForm1::Button1Click);
   Button2->OnClick = Handler(this, &TForm1::Button2Click);
@@ -245,79 +233,79 @@ void TForm1::CreateComponents() {
   About2->OnClick = Handler(this, &TForm1::About2Click);
 }
 
-void TForm1::FormCreate(QObject*) { state_.StopRequested = 0; }
+void TForm1::FormCreate(vcl::TObject*) { state_.StopRequested = 0; }
 
 void TForm1::ShowCipherView(bool decrypt) {
   Label3->SetCaption(decrypt ? "Kelvane: DeCrypt" : "Kelvane: EnCrypt");
   Label1->SetCaption(decrypt ? "File to Decrypt:" : "File To Encrypt:");
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4,
-                                       Label5, Button4, Button5, Button7}) {
-    control->setVisible(true);
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+           Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5,
+           Button7}) {
+    control->SetVisible(true);
   }
   for (TEdit* box : {Edit1, Edit2, Edit4, Edit5}) box->SetText("");
   if (!decrypt) Button6->SetCaption("Encrypt");
   Button6->SetVisible(!decrypt);
   Button9->SetVisible(decrypt);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
-    control->setVisible(false);
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+           Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
+    control->SetVisible(false);
   }
   OpenDialog1->Title = decrypt ? "File To Decrypt" : "File to Encrypt";
   OpenDialog2->Title = decrypt ? "Output File..." : "Output File..";
 }
 
 // While a run works, the window takes no input but Stop and closing; Help and About still open.
-void TForm1::Button1Click(QObject*) {
+void TForm1::Button1Click(vcl::TObject*) {
   if (!RunInProgress()) ShowCipherView(false);
 }
 
-void TForm1::Button2Click(QObject*) {
+void TForm1::Button2Click(vcl::TObject*) {
   if (!RunInProgress()) ShowCipherView(true);
 }
 
-void TForm1::Button3Click(QObject*) {
+void TForm1::Button3Click(vcl::TObject*) {
   if (RunInProgress()) return;
   Label3->SetCaption("   Burn A File");
   Label3->SetVisible(true);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5,
-                                       Button4, Button5, Button6, Button9, Button7}) {
-    control->setVisible(false);
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+           Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5, Button6,
+           Button9, Button7}) {
+    control->SetVisible(false);
   }
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
-    control->setVisible(true);
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+           Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
+    control->SetVisible(true);
   }
 }
 
 // During a run, as closing the window does: an encrypt or decrypt stops, a burn is waited for.
-void TForm1::Button8Click(QObject*) { close(); }
+void TForm1::Button8Click(vcl::TObject*) { Close(); }
 
-void TForm1::Button4Click(QObject*) {
+void TForm1::Button4Click(vcl::TObject*) {
   if (!RunInProgress() && OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
 }
 
-void TForm1::Button5Click(QObject*) {
+void TForm1::Button5Click(vcl::TObject*) {
   if (!RunInProgress() && OpenDialog2->Execute()) Edit2->SetText(OpenDialog2->FileName);
 }
 
-void TForm1::Button10Click(QObject*) {
+void TForm1::Button10Click(vcl::TObject*) {
   if (!RunInProgress() && OpenDialog3->Execute()) Edit3->SetText(OpenDialog3->FileName);
 }
 
-void TForm1::Button6Click(QObject*) { StartCipherRun(kelvane::Direction::Encrypt); }
+void TForm1::Button6Click(vcl::TObject*) { StartCipherRun(kelvane::Direction::Encrypt); }
 
-void TForm1::Button9Click(QObject*) { StartCipherRun(kelvane::Direction::Decrypt); }
+void TForm1::Button9Click(vcl::TObject*) { StartCipherRun(kelvane::Direction::Decrypt); }
 
-void TForm1::Button11Click(QObject*) {
+void TForm1::Button11Click(vcl::TObject*) {
   if (RunInProgress()) return;
-  const kelvane::BurnRequest request{Edit3->Text().toStdString(), Edit6->Text().toStdString()};
+  const kelvane::BurnRequest request{Edit3->Text(), Edit6->Text()};
   StartRun(RunKind::Burn,
            [request](RunObserver& observer) { return kelvane::BurnRuns(observer).Run(request); });
 }
 
-void TForm1::Button7Click(QObject*) {
+void TForm1::Button7Click(vcl::TObject*) {
   // A run in progress ends within a block and then restores the window itself.
   if (RunInProgress()) {
     if (runKind_ == RunKind::Cipher) state_.StopRequested = 1;
@@ -330,10 +318,10 @@ void TForm1::Button7Click(QObject*) {
 
 void TForm1::StartCipherRun(kelvane::Direction direction) {
   if (RunInProgress()) return;
-  const kelvane::CipherRequest request{Edit1->Text().toStdString(),
-                                       Edit2->Text().toStdString(),
-                                       Edit4->Text().toStdString(),
-                                       Edit5->Text().toStdString(),
+  const kelvane::CipherRequest request{Edit1->Text(),
+                                       Edit2->Text(),
+                                       Edit4->Text(),
+                                       Edit5->Text(),
                                        direction,
                                        false,  // a busy working copy is refused, not waited for
                                        passwordCodePage_.CodePage()};
@@ -347,46 +335,43 @@ void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run)
   // Here, before the run can be stopped: a Stop or a close from now on is for this run.
   state_.StopRequested = 0;
   LockInput(true);
-  ProgressBar1->setValue(0);
-  progressDelay_.start();
+  ProgressBar1->SetPosition(0);
+  progressDelay_->SetEnabled(true);
   auto error = std::make_shared<std::exception_ptr>();
-  worker_.reset(QThread::create([this, run = std::move(run), error] {
+  worker_ = std::make_unique<vcl::TThread>([this, run = std::move(run), error] {
     RunBridge bridge(this);
     try {
       run(bridge);
     } catch (...) {
       *error = std::current_exception();
     }
-  }));
-  QObject::connect(worker_.get(), &QThread::finished, this, [this, error] { RunEnded(*error); });
-  worker_->start();
+  });
+  worker_->OnTerminate = [this, error](vcl::TObject*) { RunEnded(*error); };
+  worker_->Start();
 }
 
 void TForm1::RunEnded(std::exception_ptr error) {
   if (worker_ == nullptr) return;
-  worker_->wait();
+  worker_->WaitFor();
   worker_.reset();
-  progressDelay_.stop();
-  ProgressBar1->hide();
+  progressDelay_->SetEnabled(false);
+  ProgressBar1->SetVisible(false);
   LockInput(false);
   // An error that ended the run reaches the default error box, as any handler's would.
-  if (error) vcl::Dispatch([error](QObject*) { std::rethrow_exception(error); }, this);
-  if (closeWhenDone_) close();
+  if (error) vcl::Dispatch([error](vcl::TObject*) { std::rethrow_exception(error); }, this);
+  if (closeWhenDone_) Close();
 }
 
 // The boxes keep their look but take no typing, pasting or dropping while a run reads them.
 void TForm1::LockInput(bool locked) {
-  for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) box->setReadOnly(locked);
+  for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) box->SetReadOnly(locked);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  if (!RunInProgress()) {
-    TForm::closeEvent(event);
-    return;
-  }
+void TForm1::FormCloseQuery(vcl::TObject*, bool& canClose) {
+  if (!RunInProgress()) return;
   // The window goes when the run has ended: at once for an encrypt or decrypt, which stops,
   // after the last round for a burn, which cannot be stopped.
-  event->ignore();
+  canClose = false;
   closeWhenDone_ = true;
   if (runKind_ == RunKind::Cipher) {
     state_.StopRequested = 1;
@@ -404,55 +389,58 @@ namespace {
 void HoldPasswordBox(TEdit* box, kelvane::CodePageEncoder& codePage) {
   static bool holding = false;
   if (holding) return;
-  const QString text = box->Text();
-  const int cursor = box->cursorPosition();
-  QString held;
+  std::string text = box->Text();
+  const int cursor = box->SelStart();
+  std::string held;
   std::size_t heldBytes = 0;
   int heldCursor = 0;
+  int heldCharacters = 0;
   int removed = 0;
-  for (qsizetype i = 0; i < text.size();) {
-    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-    const qsizetype width = pair ? 2 : 1;
-    const char32_t character =
-        pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+  for (std::size_t pos = 0, index = 0; pos < text.size(); ++index) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> character = kelvane::DecodeUtf8(text, pos);
+    if (!character) ++pos;  // not UTF-8: that byte goes, as a character the code page lacks
     std::optional<std::string> bytes;
-    if (heldBytes < kelvane::MaxPasswordLength) bytes = codePage.Encode(character);
+    if (character && heldBytes < kelvane::MaxPasswordLength) bytes = codePage.Encode(*character);
     if (bytes && heldBytes + bytes->size() <= kelvane::MaxPasswordLength) {
       heldBytes += bytes->size();
-      held += text.mid(i, width);
-      if (i < cursor) heldCursor = static_cast<int>(held.size());
+      held.append(text, start, pos - start);
+      ++heldCharacters;
+      if (static_cast<int>(index) < cursor) heldCursor = heldCharacters;
     } else {
       ++removed;
     }
     if (bytes) kelvane::WipeString(*bytes);
-    i += width;
   }
-  if (removed == 0) return;
-  for (int i = 0; i < removed; ++i) vcl::MessageBeep();
-  holding = true;
-  box->SetText(held);
-  holding = false;
-  box->setCursorPosition(heldCursor);
+  kelvane::WipeString(text);
+  if (removed > 0) {
+    for (int i = 0; i < removed; ++i) vcl::MessageBeep();
+    holding = true;
+    box->SetText(held);
+    holding = false;
+    box->SetSelStart(heldCursor);
+  }
+  kelvane::WipeString(held);
 }
 
 }  // namespace
 
-void TForm1::Edit4Change(QObject*) { HoldPasswordBox(Edit4, passwordCodePage_); }
+void TForm1::Edit4Change(vcl::TObject*) { HoldPasswordBox(Edit4, passwordCodePage_); }
 
-void TForm1::Edit5Change(QObject*) { HoldPasswordBox(Edit5, passwordCodePage_); }
+void TForm1::Edit5Change(vcl::TObject*) { HoldPasswordBox(Edit5, passwordCodePage_); }
 
-void TForm1::Help1Click(QObject*) { Form2->ShowAndRaise(); }
+void TForm1::Help1Click(vcl::TObject*) { Form2->Show(); }
 
-void TForm1::About2Click(QObject*) { Form3->ShowAndRaise(); }
+void TForm1::About2Click(vcl::TObject*) { Form3->Show(); }
 
-void TForm1::ShowStatus(const QString& text) {
+void TForm1::ShowStatus(const vcl::String& text) {
   // Once closing waits for a burn, the status line says so until the window goes.
   if (closeWhenDone_ && runKind_ == RunKind::Burn && RunInProgress()) return;
   StatusBar1->SetSimpleText(text);
 }
 
 // The controls each phase enables or disables, in the order the window changes them.
-std::vector<std::pair<QWidget*, bool>> TForm1::PhaseControls(RunPhase phase) const {
+std::vector<std::pair<vcl::TControl*, bool>> TForm1::PhaseControls(RunPhase phase) const {
   switch (phase) {
     case RunPhase::Encrypting:
       return {{Button6, false}, {Button7, true}};
@@ -469,12 +457,12 @@ std::vector<std::pair<QWidget*, bool>> TForm1::PhaseControls(RunPhase phase) con
 }
 
 void TForm1::ShowPhase(RunPhase phase) {
-  for (const auto& [control, enabled] : PhaseControls(phase)) control->setEnabled(enabled);
+  for (const auto& [control, enabled] : PhaseControls(phase)) control->SetEnabled(enabled);
 }
 
-void TForm1::ShowProgress(int permille) { ProgressBar1->setValue(permille); }
+void TForm1::ShowProgress(int permille) { ProgressBar1->SetPosition(permille); }
 
-void TForm1::ShowMessage(MessageType type, const QString& text) {
+void TForm1::ShowMessage(MessageType type, const vcl::String& text) {
   vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
                                                    : vcl::TMsgDlgType::mtInformation);
 }

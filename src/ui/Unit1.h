@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QMenu>
-#include <QProgressBar>
-#include <QThread>
-#include <QTimer>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -20,6 +15,7 @@
 #include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
 #include "ui/vcl/menus.h"
+#include "ui/vcl/threads.h"
 
 // The main window: a column of view switches on the left, the controls of the chosen view to
 // their right, and the status line at the foot. A run works on a thread of its own while the
@@ -51,7 +47,7 @@ class TForm1 : public vcl::TForm {
   vcl::TButton* Button3;                          // "Burn a File": the Burn view
   vcl::TButton* Button8;                          // "Exit"
   vcl::TMainMenu* MainMenu1;                      // the menu bar
-  QMenu* File1;                                   // "File" menu
+  vcl::TMenuItem* File1;                          // "File" menu
   vcl::TMenuItem* Encrypt1;                       // File > "Encrypt": the Encrypt view
   vcl::TMenuItem* Decrypt1;                       // File > "Decrypt": the Decrypt view
   vcl::TMenuItem* BurnaFile1;                     // File > "Burn a File": the Burn view
@@ -69,35 +65,33 @@ class TForm1 : public vcl::TForm {
   vcl::TStatusBar* StatusBar1;                    // the status line
   vcl::TMenuItem* Help1;                          // menu bar "Help": the Help window
   vcl::TMenuItem* About2;                         // menu bar "About": the About window
-  QProgressBar* ProgressBar1;                     // a run's progress, beside the status text
+  vcl::TProgressBar* ProgressBar1;                // a run's progress, beside the status text
 
   // View switches.
-  void Button1Click(QObject* sender);
-  void Button2Click(QObject* sender);
-  void Button3Click(QObject* sender);
+  void Button1Click(vcl::TObject* sender);
+  void Button2Click(vcl::TObject* sender);
+  void Button3Click(vcl::TObject* sender);
   // Browse buttons.
-  void Button4Click(QObject* sender);
-  void Button5Click(QObject* sender);
-  void Button10Click(QObject* sender);
+  void Button4Click(vcl::TObject* sender);
+  void Button5Click(vcl::TObject* sender);
+  void Button10Click(vcl::TObject* sender);
   // Password boxes, held at nine bytes in the code page of the language setting.
-  void Edit4Change(QObject* sender);
-  void Edit5Change(QObject* sender);
+  void Edit4Change(vcl::TObject* sender);
+  void Edit5Change(vcl::TObject* sender);
   // Runs, and Stop.
-  void Button6Click(QObject* sender);
-  void Button9Click(QObject* sender);
-  void Button11Click(QObject* sender);
-  void Button7Click(QObject* sender);
+  void Button6Click(vcl::TObject* sender);
+  void Button9Click(vcl::TObject* sender);
+  void Button11Click(vcl::TObject* sender);
+  void Button7Click(vcl::TObject* sender);
   // Exit, the other windows, creation.
-  void Button8Click(QObject* sender);
-  void Help1Click(QObject* sender);
-  void About2Click(QObject* sender);
-  void FormCreate(QObject* sender);
+  void Button8Click(vcl::TObject* sender);
+  void Help1Click(vcl::TObject* sender);
+  void About2Click(vcl::TObject* sender);
+  void FormCreate(vcl::TObject* sender);
 
   // Whether a run is working now.
   bool RunInProgress() const { return worker_ != nullptr; }
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   class RunBridge;
@@ -109,22 +103,23 @@ class TForm1 : public vcl::TForm {
   // Runs `run` on a worker thread; the window takes no input but Stop and closing meanwhile.
   void StartRun(RunKind kind, std::function<kelvane::RunOutcome(kelvane::RunObserver&)> run);
   void RunEnded(std::exception_ptr error);
+  void FormCloseQuery(vcl::TObject* sender, bool& canClose);
   void LockInput(bool locked);
 
   // What a run shows, on the window's thread.
-  void ShowStatus(const QString& text);
+  void ShowStatus(const vcl::String& text);
   void ShowPhase(kelvane::RunPhase phase);
-  std::vector<std::pair<QWidget*, bool>> PhaseControls(kelvane::RunPhase phase) const;
+  std::vector<std::pair<vcl::TControl*, bool>> PhaseControls(kelvane::RunPhase phase) const;
   void ShowProgress(int permille);
-  void ShowMessage(kelvane::MessageType type, const QString& text);
+  void ShowMessage(kelvane::MessageType type, const vcl::String& text);
 
   kelvane::RunState state_;
   // The passwords' code page: the one Windows would give this machine's language.
   kelvane::CodePageEncoder passwordCodePage_{kelvane::DefaultCodePage().codePage};
-  std::unique_ptr<QThread> worker_;
+  std::unique_ptr<vcl::TThread> worker_;
   RunKind runKind_ = RunKind::Cipher;
   bool closeWhenDone_ = false;
-  QTimer progressDelay_;
+  vcl::TTimer* progressDelay_;
 };
 
 extern TForm1* Form1;

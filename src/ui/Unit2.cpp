@@ -8,28 +8,26 @@ namespace {
 
 // Where a person who needs it looks: which characters a password may hold depends on the code
 // page, and a file from a machine with another one opens only with that one.
-QStringList CodePageAnswer(const kelvane::MachineCodePage& machine) {
-  const QString page = QString::number(machine.codePage);
-  QStringList lines = {"Passwords use the characters of Windows code"};
+std::vector<vcl::String> CodePageAnswer(const kelvane::MachineCodePage& machine) {
+  const vcl::String page = std::to_string(machine.codePage);
+  std::vector<vcl::String> lines = {"Passwords use the characters of Windows code"};
   if (machine.fromLanguage) {
-    lines << "page " + page + ", chosen from your language setting.";
+    lines.push_back("page " + page + ", chosen from your language setting.");
   } else {
-    lines << "page " + page + ", as no language is set.";
+    lines.push_back("page " + page + ", as no language is set.");
   }
   if (machine.codePage == 932 || machine.codePage == 936 || machine.codePage == 949 ||
       machine.codePage == 950) {
-    lines << "A Japanese, Chinese or Korean character counts"
-          << "as two of the nine.";
+    lines.insert(lines.end(), {"A Japanese, Chinese or Korean character counts", "as two of the nine."});
   }
-  lines << "A file encrypted on Windows set to another"
-        << "language needs that machine's code page: the"
-        << "console program kelvane-cli takes it with"
-        << "--code-page.";
+  lines.insert(lines.end(), {"A file encrypted on Windows set to another",
+                             "language needs that machine's code page: the",
+                             "console program kelvane-cli takes it with", "--code-page."});
   return lines;
 }
 
-QStringList HelpText(const kelvane::MachineCodePage& machine) {
-  QStringList lines = {
+std::vector<vcl::String> HelpText(const kelvane::MachineCodePage& machine) {
+  std::vector<vcl::String> lines = {
       "The Kelvane encryption program",
       "",
       "Usage:",
@@ -68,8 +66,9 @@ QStringList HelpText(const kelvane::MachineCodePage& machine) {
       "The generator's numbers are combined with every",
       "byte of the file, once for each group.",
   };
-  lines << CodePageAnswer(machine);
-  lines << QStringList{
+  const std::vector<vcl::String> codePage = CodePageAnswer(machine);
+  lines.insert(lines.end(), codePage.begin(), codePage.end());
+  lines.insert(lines.end(), {
       "",
       "Q. Can I stop the encryption process",
       "     once it is started?",
@@ -105,7 +104,7 @@ QStringList HelpText(const kelvane::MachineCodePage& machine) {
       "Comments, suggestions and questions are welcome:",
       "please send them to the people who gave you this",
       "copy of Kelvane.",
-  };
+  });
   return lines;
 }
 
@@ -113,22 +112,21 @@ QStringList HelpText(const kelvane::MachineCodePage& machine) {
 
 TForm2::TForm2() : TForm("Form2") {
   SetCaption("Help");
-  Memo1 = new vcl::TMemo(Client(), "Memo1");
+  Memo1 = new vcl::TMemo(this, "Memo1");
   Memo1->SetBounds(0, 0, 313, 313);
   Memo1->SetAlign(vcl::TAlign::alTop);
-  Memo1->setFont(vcl::PixelFont(13));
-  Memo1->setStyleSheet("QPlainTextEdit { background: black; color: #C0C0C0; }");
+  Memo1->SetColor(vcl::clBlack);
+  Memo1->SetFont({13, false, vcl::clSilver});
   Memo1->SetLines(HelpText(kelvane::DefaultCodePage()));
-  Memo1->setAccessibleName("Help text");
-  Button1 = new vcl::TButton(Client(), "Button1", "O.K.");
+  Memo1->SetAccessibleName("Help text");
+  Button1 = new vcl::TButton(this, "Button1", "O.K.");
   Button1->SetBounds(128, 320, 75, 41);
-  Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
+  Button1->OnClick = [this](vcl::TObject* sender) { Button1Click(sender); };
   SetDefaultButton(Button1);
-  setTabOrder(Button1, Memo1);
-  setFocusProxy(Button1);
-  Button1->setFocus();
+  SetTabOrder({Button1, Memo1});
+  SetActiveControl(Button1);
   SetPosition(284, 123);
   SetClientSize(313, 367);
 }
 
-void TForm2::Button1Click(QObject*) { close(); }
+void TForm2::Button1Click(vcl::TObject*) { Close(); }

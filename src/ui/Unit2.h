@@ -11,7 +11,7 @@ class TForm2 : public vcl::TForm {
   vcl::TMemo* Memo1;
   vcl::TButton* Button1;
 
-  void Button1Click(QObject* sender);
+  void Button1Click(vcl::TObject* sender);
 };
 
 extern TForm2* Form2;

@@ -1,6 +1,5 @@
 // The window under another language setting: its passwords in that language's Windows code page.
 
-#include <QTest>
 #include <cstdlib>
 
 #include "support/reference_cipher.h"
@@ -17,8 +16,8 @@ class LanguageWindowsTest : public WindowsTest {
     ::setenv("LC_ALL", locale, 1);
     DestroyForms();
     CreateForms(*vcl::Application());
-    Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    Form1->Show();
+    vcl::Application()->ProcessMessages();
   }
   ~LanguageWindowsTest() override { ::setenv("LC_ALL", kTestLocale, 1); }
 };
@@ -27,8 +26,8 @@ TEST_F(LanguageWindowsTest, TypedPasswordIsTakenInTheLanguagesCodePage) {
   StartIn("ru_RU.UTF-8");
   WriteBytes(dir / "plain.txt", PatternBytes(5000));
   // "é" is not in Windows-1251: removed with a beep as it is typed.
-  ChooseFilesAndPassword(Form1->Button1, "plain.txt", "sealed.bin", QString::fromUtf8("парéоль"));
-  EXPECT_EQ(Form1->Edit4->Text(), QString::fromUtf8("пароль"));
+  ChooseFilesAndPassword(Form1->Button1, "plain.txt", "sealed.bin", "парéоль");
+  EXPECT_EQ(Form1->Edit4->Text(), "пароль");
   EXPECT_EQ(beeps, 2);
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
@@ -43,28 +42,30 @@ TEST_F(LanguageWindowsTest, PasswordBoxesHoldNineBytesOfTheCodePage) {
   StartIn("ja_JP.UTF-8");
   Click(Form1->Button1);
   for (vcl::TEdit* box : {Form1->Edit4, Form1->Edit5}) {
-    SCOPED_TRACE(box->objectName().toStdString());
+    SCOPED_TRACE(box->Name());
     beeps = 0;
-    Type(box, QString::fromUtf8("漢字漢字漢"));
-    EXPECT_EQ(box->Text(), QString::fromUtf8("漢字漢字"));
+    Type(box, "漢字漢字漢");
+    EXPECT_EQ(box->Text(), "漢字漢字");
     EXPECT_EQ(beeps, 1);
     Type(box, "ab");
-    EXPECT_EQ(box->Text(), QString::fromUtf8("漢字漢字a"));
+    EXPECT_EQ(box->Text(), "漢字漢字a");
     EXPECT_EQ(beeps, 2);
 
     box->SetText("");
     beeps = 0;
-    box->insert(QString::fromUtf8("ｱｲｳｴｵｶｷｸｹｺ"));  // half-width katakana: one byte each
-    EXPECT_EQ(box->Text(), QString::fromUtf8("ｱｲｳｴｵｶｷｸｹ"));
+    box->SetText("ｱｲｳｴｵｶｷｸｹｺ");  // a paste of half-width katakana: one byte each
+    EXPECT_EQ(box->Text(), "ｱｲｳｴｵｶｷｸｹ");
     EXPECT_EQ(beeps, 1);
   }
 }
 
 TEST_F(LanguageWindowsTest, HelpNamesThePasswordsCodePage) {
   const auto answer = [] {
-    const QString text = Form2->Memo1->toPlainText();
-    const qsizetype start = text.indexOf("Passwords use");
-    return text.mid(start, text.indexOf("\n", text.indexOf("\n", start) + 1) - start);
+    const std::vector<String> lines = Form2->Memo1->Lines();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i].starts_with("Passwords use")) return lines[i] + "\n" + lines[i + 1];
+    }
+    return String();
   };
   EXPECT_EQ(answer(),
             "Passwords use the characters of Windows code\npage 1252, as no language is set.");

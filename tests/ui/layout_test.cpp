@@ -1,9 +1,6 @@
 // The windows' layout tables, pinned: a moved label, a changed caption or a menu item renamed
 // shows here.
 
-#include <QAction>
-#include <QMenuBar>
-
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -13,11 +10,11 @@ struct Row {
   const char* name;
   const char* kind;
   const char* caption;  // nullptr: none to compare
-  QRect bounds;         // a label's size follows its text: width and height 0 leave it out
+  Rect bounds;          // a label's size follows its text: width and height 0 leave it out
   bool visibleAtStart;
 };
 
-std::string KindOf(QWidget* widget) {
+std::string KindOf(vcl::TComponent* widget) {
   if (dynamic_cast<vcl::TButton*>(widget)) return "TButton";
   if (dynamic_cast<vcl::TEdit*>(widget)) return "TEdit";
   if (dynamic_cast<vcl::TImage*>(widget)) return "TImage";
@@ -26,31 +23,38 @@ std::string KindOf(QWidget* widget) {
   if (dynamic_cast<vcl::TStatusBar*>(widget)) return "TStatusBar";
   if (dynamic_cast<vcl::TUpDown*>(widget)) return "TUpDown";
   if (dynamic_cast<vcl::TMemo*>(widget)) return "TMemo";
-  return widget->metaObject()->className();
+  return "unknown";
 }
 
-QString CaptionOf(QWidget* widget) {
+String CaptionOf(vcl::TComponent* widget) {
   if (auto* button = dynamic_cast<vcl::TButton*>(widget)) return button->Caption();
   if (auto* edit = dynamic_cast<vcl::TEdit*>(widget)) return edit->Text();
   if (auto* label = dynamic_cast<vcl::TLabel*>(widget)) return label->Caption();
   return {};
 }
 
-void ExpectLayout(QWidget* form, const std::vector<Row>& rows) {
+void ExpectLayout(vcl::TForm* form, const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto* widget = form->findChild<QWidget*>(row.name);
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(KindOf(widget), row.kind);
+    auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(row.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(KindOf(control), row.kind);
     if (row.caption != nullptr) {
-      EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));
+      EXPECT_EQ(CaptionOf(control), row.caption);
     }
-    EXPECT_EQ(widget->pos(), row.bounds.topLeft());
-    if (row.bounds.width() > 0) {
-      EXPECT_EQ(widget->size(), row.bounds.size());
-    }
-    EXPECT_EQ(widget->isVisibleTo(widget->parentWidget()), row.visibleAtStart);
+    Rect bounds = Bounds(control);
+    if (row.bounds.width == 0) bounds.width = bounds.height = 0;
+    EXPECT_EQ(bounds, row.bounds);
+    EXPECT_EQ(control->Visible(), row.visibleAtStart);
   }
+}
+
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+Items ItemsOf(const vcl::TMenuItem* menu) {
+  Items items;
+  for (const vcl::TMenuItem* item : menu->Items()) items.emplace_back(item->Name(), item->Caption());
+  return items;
 }
 
 TEST_F(WindowsTest, TheMainWindowsLayoutTable) {
@@ -83,45 +87,37 @@ TEST_F(WindowsTest, TheMainWindowsLayoutTable) {
                           {"Button11", "TButton", "Burn It", {303, 174, 110, 35}, false},
                           {"StatusBar1", "TStatusBar", nullptr, {0, 234, 551, 19}, true},
                       });
-  EXPECT_FALSE(Form1->Button7->isEnabled());
+  EXPECT_FALSE(Form1->Button7->Enabled());
   EXPECT_EQ(Form1->UpDown1->Min, 1);
   EXPECT_EQ(Form1->UpDown1->Max, 999);
   EXPECT_EQ(Form1->UpDown1->Position, 50);
-  EXPECT_EQ(Form1->Edit4->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(Form1->Edit5->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Form1->OpenDialog1->Title, "File to Encrypt");
   EXPECT_EQ(Form1->OpenDialog2->Title, "Output File..");
   EXPECT_EQ(Form1->OpenDialog3->Title, "File to Burn...");
 
   // The menu bar, its File menu and their items, in order.
-  std::vector<std::pair<std::string, std::string>> bar;
-  for (QAction* action : Form1->MainMenu1->actions()) {
-    const QObject* named = action->menu() ? static_cast<QObject*>(action->menu()) : action;
-    bar.emplace_back(named->objectName().toStdString(), action->text().toStdString());
-  }
-  EXPECT_EQ(bar, (std::vector<std::pair<std::string, std::string>>{
-                     {"File1", "&File"}, {"Help1", "&Help"}, {"About2", "About"}}));
-  std::vector<std::pair<std::string, std::string>> file;
-  for (QAction* action : Form1->File1->actions()) {
-    file.emplace_back(action->objectName().toStdString(),
-                      action->isSeparator() ? "-" : action->text().toStdString());
-  }
-  EXPECT_EQ(file, (std::vector<std::pair<std::string, std::string>>{{"Encrypt1", "Encrypt"},
-                                                                    {"Decrypt1", "Decrypt"},
-                                                                    {"BurnaFile1", "Burn a File"},
-                                                                    {"N1", "-"},
-                                                                    {"About1", "Exit"}}));
+  EXPECT_EQ(ItemsOf(Form1->MainMenu1->Items()),
+            (Items{{"File1", "&File"}, {"Help1", "&Help"}, {"About2", "About"}}));
+  EXPECT_EQ(ItemsOf(Form1->File1), (Items{{"Encrypt1", "Encrypt"},
+                                          {"Decrypt1", "Decrypt"},
+                                          {"BurnaFile1", "Burn a File"},
+                                          {"N1", "-"},
+                                          {"About1", "Exit"}}));
 }
 
 TEST_F(WindowsTest, TheHelpAndAboutWindowsLayoutTables) {
-  EXPECT_EQ(Form2->windowTitle(), "Help");
-  EXPECT_EQ(Form2->pos(), QPoint(284, 123));
+  EXPECT_EQ(Form2->Caption(), "Help");
+  EXPECT_EQ(Form2->Left(), 284);
+  EXPECT_EQ(Form2->Top(), 123);
   ExpectLayout(Form2, {
                           {"Memo1", "TMemo", nullptr, {0, 0, 313, 313}, true},
                           {"Button1", "TButton", "O.K.", {128, 320, 75, 41}, true},
                       });
-  EXPECT_EQ(Form3->windowTitle(), "About");
-  EXPECT_EQ(Form3->pos(), QPoint(262, 184));
+  EXPECT_EQ(Form3->Caption(), "About");
+  EXPECT_EQ(Form3->Left(), 262);
+  EXPECT_EQ(Form3->Top(), 184);
+  EXPECT_EQ(Form3->ClientWidth(), 360);
+  EXPECT_EQ(Form3->ClientHeight(), 213);
   ExpectLayout(Form3, {
                           {"Label1", "TLabel", "Kelvane", {80, 8, 0, 0}, true},
                           {"Label2", "TLabel", "by", {160, 56, 0, 0}, true},

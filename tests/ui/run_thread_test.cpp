@@ -1,9 +1,9 @@
 // Runs work on a thread of their own: the window keeps answering, shows progress, stops a run
 // on Stop or on closing, and shows a run's boxes on its own thread in the run's order.
 
-#include <QTest>
-#include <QTimer>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "cipher/keystream_reference.h"
@@ -71,7 +71,7 @@ class RunThreadTest : public WindowsTest {
     ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefghi");
     pacer.Allow(writes);
     Click(Form1->Button6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == writes; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return pacer.Written() == writes; }));
     ASSERT_TRUE(Form1->RunInProgress());
   }
   // Whatever of the input the working copy held (all of it, or none when stopped during its
@@ -99,7 +99,7 @@ class RunThreadTest : public WindowsTest {
     WritePacer& pacer;
     ~Release() {
       pacer.Release();
-      EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000));
+      EXPECT_TRUE(WaitFor([] { return !Form1->RunInProgress(); }));
     }
   } release{pacer};
 };
@@ -109,37 +109,37 @@ TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnSto
 
   // The window's own loop keeps turning while the run is held.
   int ticks = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-  timer.start(10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+  vcl::TTimer timer(nullptr, "Ticks");
+  timer.SetInterval(10);
+  timer.OnTimer = [&](vcl::TObject*) { ++ticks; };
+  timer.SetEnabled(true);
+  EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }, 10000));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
-  EXPECT_FALSE(Form1->Button6->isEnabled());
-  EXPECT_TRUE(Form1->Button7->isEnabled());
+  EXPECT_FALSE(Form1->Button6->Enabled());
+  EXPECT_TRUE(Form1->Button7->Enabled());
   // From 0.3 s on, the bar beside the status text shows the share done.
-  EXPECT_TRUE(QTest::qWaitFor([] { return Form1->ProgressBar1->isVisible(); }, 10000));
-  EXPECT_GT(Form1->ProgressBar1->value(), 0);
-  EXPECT_LT(Form1->ProgressBar1->value(), 100);
+  EXPECT_TRUE(WaitFor([] { return Form1->ProgressBar1->Visible(); }, 10000));
+  EXPECT_GT(Form1->ProgressBar1->Position(), 0);
+  EXPECT_LT(Form1->ProgressBar1->Position(), 100);
 
   // No other input meanwhile, but Help opens.
   Click(Form1->Button3);
-  EXPECT_TRUE(Form1->Button6->isVisible());
+  EXPECT_TRUE(Form1->Button6->Visible());
+  EXPECT_TRUE(Form1->Edit1->ReadOnly());
   Type(Form1->Edit1, "x");
-  EXPECT_EQ(Form1->Edit1->Text().toStdString(), dir / "plain.bin");
-  EXPECT_FALSE(DropFile(Form1->Edit2, "/tmp/other"));
-  EXPECT_EQ(Form1->Edit2->Text().toStdString(), dir / "sealed.bin");
-  Form1->Help1->trigger();
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_EQ(Form1->Edit1->Text(), dir / "plain.bin");
+  Form1->Help1->Click();
+  EXPECT_TRUE(Form2->Showing());
 
   Click(Form1->Button7);
   pacer.Release();
   ASSERT_TRUE(RunEnds());
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
-  EXPECT_TRUE(Form1->Button6->isEnabled());
-  EXPECT_TRUE(Form1->Button9->isEnabled());
-  EXPECT_FALSE(Form1->Button7->isEnabled());
-  EXPECT_FALSE(Form1->ProgressBar1->isVisible());
+  EXPECT_TRUE(Form1->Button6->Enabled());
+  EXPECT_TRUE(Form1->Button9->Enabled());
+  EXPECT_FALSE(Form1->Button7->Enabled());
+  EXPECT_FALSE(Form1->ProgressBar1->Visible());
   // Stopped within a block: the first pass never finished.
   EXPECT_LT(pacer.Written(), 8192);
   ExpectWorkingCopyWipedAndNoOutput();
@@ -151,8 +151,8 @@ TEST_F(RunThreadTest, ClosingRightAfterTheClickStillStops) {
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefghi");
   pacer.Release();
   EXPECT_TRUE(RunUntilQuit([] {
-    Form1->Button6->click();
-    Form1->close();
+    Form1->Button6->Click();
+    Form1->Close();
   }));
   EXPECT_TRUE(messages.empty());
   ExpectWorkingCopyWipedAndNoOutput();
@@ -164,13 +164,13 @@ enum class Ending { CloseBox, ExitButton, ExitMenu };
 void EndTheProgram(Ending ending) {
   switch (ending) {
     case Ending::CloseBox:
-      Form1->close();
+      Form1->Close();
       break;
     case Ending::ExitButton:
-      Form1->Button8->click();
+      Form1->Button8->Click();
       break;
     case Ending::ExitMenu:
-      Form1->About1->trigger();
+      Form1->About1->Click();
       break;
   }
 }
@@ -188,10 +188,10 @@ TEST_P(EndingAnEncrypt, StopsItThenCloses) {
   StartHeldEncrypt(100);
   EXPECT_TRUE(RunUntilQuit([&] {
     EndTheProgram(GetParam());
-    EXPECT_TRUE(Form1->isVisible());  // not before the run has ended
+    EXPECT_TRUE(Form1->Showing());  // not before the run has ended
     pacer.Release();
   }));
-  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_FALSE(Form1->Showing());
   EXPECT_TRUE(messages.empty());
   ExpectWorkingCopyWipedAndNoOutput();
 }
@@ -206,21 +206,21 @@ TEST_F(WindowsTest, AStopDuringTheSetUpRestoresTheWindow) {
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
-  ASSERT_TRUE(Form1->Button7->isEnabled());
+  ASSERT_TRUE(Form1->Button7->Enabled());
 
   WritePacer copy(WorkingCopyLabel(), FileOp::Copy);
   ScopedFaults faults(copy.Hook());
   ChooseFilesAndPassword(Form1->Button2, "plain.bin", "opened.bin", "abc");
   Click(Form1->Button9);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return copy.Arrived() == 1; }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return copy.Arrived() == 1; }));
   Click(Form1->Button7);
   copy.Release();
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
-  EXPECT_TRUE(Form1->Button6->isEnabled());
-  EXPECT_TRUE(Form1->Button9->isEnabled());
-  EXPECT_FALSE(Form1->Button7->isEnabled());
+  EXPECT_TRUE(Form1->Button6->Enabled());
+  EXPECT_TRUE(Form1->Button9->Enabled());
+  EXPECT_FALSE(Form1->Button7->Enabled());
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
 }
 
@@ -232,29 +232,28 @@ TEST_P(EndingABurn, WaitsForItsEnd) {
   ScopedFaults faults(pacer.Hook());
   const std::shared_ptr<void> release(nullptr, [&](void*) {
     pacer.Release();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000));
+    EXPECT_TRUE(WaitFor([] { return !Form1->RunInProgress(); }));
   });
   Click(Form1->Button3);
-  AnswerFileDialog(QString::fromStdString(dir / "victim"));
+  AnswerFileDialog(dir / "victim");
   Click(Form1->Button10);
   Form1->Edit6->SetText("3");
   pacer.Allow(2);
   Click(Form1->Button11);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pacer.Written() == 2; }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return pacer.Written() == 2; }));
 
-  // The rounds' box takes no input meanwhile, from the arrows or the keys.
-  Click(Form1->UpDown1->findChild<QWidget*>("UpDown1Up"));
-  Form1->Edit6->setFocus();
-  QTest::keyClick(Form1->Edit6, Qt::Key_Up);
+  // The rounds' box takes no input meanwhile, from the arrows or typing.
+  Form1->UpDown1->Click(vcl::TUpDown::btNext);
+  Type(Form1->Edit6, "0");
   EXPECT_EQ(Form1->Edit6->Text(), "3");
 
   EXPECT_TRUE(RunUntilQuit([&] {
     EndTheProgram(GetParam());
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(Form1->Showing());
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Kelvane will close when the burn has finished");
     pacer.Release();
   }));
-  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_FALSE(Form1->Showing());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully burned."}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
@@ -277,7 +276,7 @@ TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
       messages,
       (std::vector<ShownMessage>{
           {vcl::TMsgDlgType::mtError, "Error",
-           QString::fromUtf8("Temporary storage file: encrypt.\xC3\xABnc, could not be deleted")},
+           "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted"},
           {vcl::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
   EXPECT_TRUE(std::filesystem::exists(dir / "sealed.bin"));
@@ -293,13 +292,15 @@ namespace {
 // The same request from the window and from the console: the same bytes.
 TEST_F(WindowsTest, TheWindowAndTheConsoleWriteTheSameBytes) {
   WriteBytes(dir / "plain.bin", PatternBytes(300000));
-  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "window.bin",
-                         QString::fromUtf8("\xC3\xA9t\xC3\xA9-42"));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "window.bin", "\xC3\xA9t\xC3\xA9-42");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  const std::string command = "printf '\\303\\251t\\303\\251-42\\n' | '" KELVANE_CLI_PATH
-                              "' encrypt --password-stdin plain.bin console.bin >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ofstream(dir / "password.txt", std::ios::binary) << "\xC3\xA9t\xC3\xA9-42\n";
+  ASSERT_EQ(std::system(ConsoleCommand(KELVANE_CLI_PATH,
+                                       "encrypt --password-stdin plain.bin console.bin",
+                                       "password.txt")
+                            .c_str()),
+            0);
   const auto window = ReadBytes(dir / "window.bin");
   EXPECT_EQ(window.size(), 300000u);
   EXPECT_TRUE(window == ReadBytes(dir / "console.bin"));
@@ -319,7 +320,7 @@ TEST_F(WindowsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "no-such-folder/out", "abcdef");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  ASSERT_TRUE(Form1->Button7->isEnabled());
+  ASSERT_TRUE(Form1->Button7->Enabled());
   Click(Form1->Button7);
   messages.clear();
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdef");

@@ -1,45 +1,71 @@
 #include "ui_fixture.h"
 
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QTest>
-#include <QThread>
-#include <QTimer>
-#include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "platform/utf8.h"
 #include "ui/startup.h"
+#include "ui/vcl/threads.h"
 
 namespace kelvane::testing {
 
 void PrintTo(const ShownMessage& message, std::ostream* out) {
-  *out << "{" << static_cast<int>(message.type) << ", " << message.caption.toStdString() << ", "
-       << message.text.toStdString() << "}";
+  *out << "{" << static_cast<int>(message.type) << ", " << message.caption << ", " << message.text
+       << "}";
+}
+
+void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height << "}";
+}
+
+Rect Bounds(const vcl::TControl* control) {
+  return {control->Left(), control->Top(), control->Width(), control->Height()};
+}
+
+std::string ConsoleCommand(const std::string& program, const std::string& arguments,
+                           const std::string& input) {
+#ifdef _WIN32
+  // cmd takes the whole line in quotes of its own.
+  return "\"\"" + program + "\" " + arguments + " < \"" + input + "\" > NUL\"";
+#else
+  return "'" + program + "' " + arguments + " < '" + input + "' > /dev/null";
+#endif
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    vcl::Application()->ProcessMessages();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 WindowsTest::WindowsTest() {
-  vcl::SetMessageHook([this](vcl::TMsgDlgType type, const QString& caption, const QString& text) {
+  const std::thread::id windowThread = std::this_thread::get_id();
+  vcl::SetMessageHook([this, windowThread](vcl::TMsgDlgType type, const String& caption,
+                                           const String& text) {
     // A run on another thread shows its boxes on the window's thread, as every box must be.
-    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread())
-        << text.toStdString();
+    EXPECT_EQ(std::this_thread::get_id(), windowThread) << text;
     messages.push_back({type, caption, text});
   });
   vcl::SetBeepHook([this] { ++beeps; });
-  vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<QString> {
+  vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<String> {
     dialogTitles.push_back(dialog.Title);
     dialogStartFiles.push_back(dialog.FileName);
     if (fileAnswers.empty()) {
-      ADD_FAILURE() << "a file dialog nobody answers: " << dialog.Title.toStdString();
+      ADD_FAILURE() << "a file dialog nobody answers: " << dialog.Title;
       return std::nullopt;
     }
-    const bool confirmed = fileAnswers.front().has_value();
-    const QString answer = fileAnswers.front().value_or(QString());
+    std::optional<String> answer = fileAnswers.front();
     fileAnswers.pop_front();
-    return confirmed ? std::optional<QString>(answer) : std::nullopt;
+    return answer;
   });
   CreateForms(*vcl::Application());
-  Form1->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+  Form1->Show();
+  vcl::Application()->ProcessMessages();
 }
 
 WindowsTest::~WindowsTest() {
@@ -49,47 +75,41 @@ WindowsTest::~WindowsTest() {
   vcl::SetFileDialogHook(nullptr);
 }
 
-void WindowsTest::Click(QWidget* button) {
-  ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-  QTest::mouseClick(button, Qt::LeftButton);
+void WindowsTest::Click(vcl::TButton* button) {
+  ASSERT_TRUE(button->Visible()) << button->Name();
+  button->Click();
+  vcl::Application()->ProcessMessages();
 }
 
 bool WindowsTest::RunEnds() {
-  return QTest::qWaitFor([] { return !Form1->RunInProgress(); }, 60000);
+  return WaitFor([] { return !Form1->RunInProgress(); });
 }
 
-bool WindowsTest::DropFile(QWidget* box, const QString& path) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(box, &enter);
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(box, &drop);
-  return enter.isAccepted();
-}
-
-void WindowsTest::Type(QWidget* box, const QString& text) {
-  box->setFocus();
-  for (const char32_t character : text.toUcs4()) {
-    const QString typed = QString::fromUcs4(&character, 1);
-    if (character < 0x80) {
-      QTest::keyClicks(box, typed);
-    } else {
-      // QTest types ASCII only; a key event carrying the text is what an input method sends.
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
-      QApplication::sendEvent(box, &press);
-      QApplication::sendEvent(box, &release);
+void WindowsTest::Type(vcl::TEdit* box, const String& text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    ASSERT_TRUE(DecodeUtf8(text, pos).has_value()) << "not UTF-8: " << text;
+    if (box->ReadOnly()) continue;
+    const String shown = box->Text();
+    const int caret = box->SelStart();
+    std::size_t caretByte = 0;
+    for (int i = 0; i < caret && caretByte < shown.size(); ++i) {
+      if (!DecodeUtf8(shown, caretByte)) ++caretByte;
     }
+    const String typed =
+        shown.substr(0, caretByte) + text.substr(start, pos - start) + shown.substr(caretByte);
+    box->SetText(typed);
+    // The caret follows what was typed, unless the box took it back.
+    if (box->Text() == typed) box->SetSelStart(caret + 1);
   }
 }
 
-void WindowsTest::ChooseFilesAndPassword(QWidget* viewButton, const std::string& input,
-                                         const std::string& output, const QString& password) {
+void WindowsTest::ChooseFilesAndPassword(vcl::TButton* viewButton, const std::string& input,
+                                         const std::string& output, const String& password) {
   Click(viewButton);
-  AnswerFileDialog(QString::fromStdString(dir / input));
+  AnswerFileDialog(dir / input);
   Click(Form1->Button4);
-  AnswerFileDialog(QString::fromStdString(dir / output));
+  AnswerFileDialog(dir / output);
   Click(Form1->Button5);
   Type(Form1->Edit4, password);
   Type(Form1->Edit5, password);
@@ -97,24 +117,30 @@ void WindowsTest::ChooseFilesAndPassword(QWidget* viewButton, const std::string&
 
 bool WindowsTest::RunUntilQuit(std::function<void()> action) {
   bool timedOut = false;
-  QTimer::singleShot(0, std::move(action));
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
+  vcl::TTimer first(nullptr, "First");
+  first.SetInterval(0);
+  first.OnTimer = [&](vcl::TObject*) {
+    first.SetEnabled(false);
+    action();
+  };
+  vcl::TTimer guard(nullptr, "Guard");
+  guard.SetInterval(10000);
+  guard.OnTimer = [&](vcl::TObject*) {
+    guard.SetEnabled(false);
     timedOut = true;
-    QApplication::quit();
-  });
-  guard.start(10000);
+    vcl::Application()->Terminate();
+  };
+  first.SetEnabled(true);
+  guard.SetEnabled(true);
   vcl::Application()->Run();
   return !timedOut;
 }
 
 std::vector<std::string> WindowsTest::VisibleWorkArea() const {
   std::vector<std::string> names;
-  for (QObject* child : Form1->Client()->children()) {
-    auto* widget = qobject_cast<QWidget*>(child);
-    if (widget == nullptr || widget == Form1->Panel1 || widget == Form1->StatusBar1) continue;
-    if (widget->isVisibleTo(Form1->Client())) names.push_back(widget->objectName().toStdString());
+  for (vcl::TControl* control : Form1->Controls()) {
+    if (control == Form1->Panel1 || control == Form1->StatusBar1) continue;
+    if (control->Visible()) names.push_back(control->Name());
   }
   std::sort(names.begin(), names.end());
   return names;

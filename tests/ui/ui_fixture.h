@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "support/test_support.h"
@@ -14,19 +14,39 @@
 #include "ui/Unit3.h"
 #include "ui/vcl/dialogs.h"
 
+// The windows' tests drive them through the form library only, so that the same tests run on
+// every back end.
 namespace kelvane::testing {
 
-// LC_ALL for every window test, whatever language the tests were started in: the passwords' code
-// page is then 1252, from no language.
+using vcl::String;
+
+// LC_ALL for every window test on Linux, whatever language the tests were started in: the
+// passwords' code page is then 1252, from no language.
 inline constexpr const char* kTestLocale = "C.UTF-8";
 
 struct ShownMessage {
   vcl::TMsgDlgType type;
-  QString caption;
-  QString text;
+  String caption;
+  String text;
   bool operator==(const ShownMessage&) const = default;
 };
 void PrintTo(const ShownMessage& message, std::ostream* out);
+
+// A control's place in its parent's client pixels.
+struct Rect {
+  int left, top, width, height;
+  bool operator==(const Rect&) const = default;
+};
+void PrintTo(const Rect& rect, std::ostream* out);
+Rect Bounds(const vcl::TControl* control);
+
+// A command line for std::system that runs `program` with `arguments` in the current directory,
+// its standard input from the file `input`, its output discarded.
+std::string ConsoleCommand(const std::string& program, const std::string& arguments,
+                           const std::string& input);
+
+// Turns the message loop until `done` holds; false if it still does not after `milliseconds`.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000);
 
 // The program's three windows, made as at start-up, with the message boxes, the file dialogs and
 // the beep answered by the test.
@@ -35,19 +55,18 @@ class WindowsTest : public ::testing::Test {
   WindowsTest();
   ~WindowsTest() override;
 
-  void Click(QWidget* button);
-  // Waits, with the event loop turning, until no run is working; false if one still is after a
+  void Click(vcl::TButton* button);
+  // Waits, with the message loop turning, until no run is working; false if one still is after a
   // minute.
   bool RunEnds();
-  void Type(QWidget* box, const QString& text);
-  // Drags the file at `path` from the file manager onto `box` and drops it there; whether the box
-  // took the drag.
-  bool DropFile(QWidget* box, const QString& path);
+  // Types `text` at the caret, a character at a time, as the keyboard would; nothing while the box
+  // is read-only.
+  void Type(vcl::TEdit* box, const String& text);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
-  void AnswerFileDialog(std::optional<QString> answer) { fileAnswers.push_back(std::move(answer)); }
+  void AnswerFileDialog(std::optional<String> answer) { fileAnswers.push_back(std::move(answer)); }
   // Picks a view, browses for both files (in the test's folder) and types the password twice.
-  void ChooseFilesAndPassword(QWidget* viewButton, const std::string& input,
-                              const std::string& output, const QString& password);
+  void ChooseFilesAndPassword(vcl::TButton* viewButton, const std::string& input,
+                              const std::string& output, const String& password);
   // Runs the application's message loop with `action` as its first event; true when the loop
   // ended by itself within ten seconds.
   bool RunUntilQuit(std::function<void()> action);
@@ -56,9 +75,9 @@ class WindowsTest : public ::testing::Test {
 
   TempDir dir;
   std::vector<ShownMessage> messages;
-  std::deque<std::optional<QString>> fileAnswers;
-  std::vector<QString> dialogTitles;
-  std::vector<QString> dialogStartFiles;
+  std::deque<std::optional<String>> fileAnswers;
+  std::vector<String> dialogTitles;
+  std::vector<String> dialogStartFiles;
   int beeps = 0;
 };
 

@@ -1,19 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <cstdlib>
 
 #include "ui/vcl/forms.h"
 #include "ui_fixture.h"
 
-// The real widgets on Qt's offscreen platform; the application is named as the installed program,
-// whose name gives the default error box its caption.
+// The real windows on the system's own back end (Qt's offscreen platform on Linux); the
+// application is named as the installed program, whose name gives the default error box its
+// caption.
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("LC_ALL", kelvane::testing::kTestLocale);
+#ifndef _WIN32
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("LC_ALL", kelvane::testing::kTestLocale, 1);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
-  char program[] = "/usr/bin/kelvane";
-  char* qtArgv[] = {program, nullptr};
-  int qtArgc = 1;
-  vcl::TApplication application(qtArgc, qtArgv);
+  char program[] = "kelvane";
+  char* programArgv[] = {program, nullptr};
+  int programArgc = 1;
+  vcl::TApplication application(programArgc, programArgv);
   return RUN_ALL_TESTS();
 }

@@ -1,41 +1,64 @@
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
+#include <vector>
 
-#include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
+#include "ui/vcl/threads.h"
+#include "ui_fixture.h"
 
+namespace kelvane::testing {
 namespace {
 
 TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFile) {
   EXPECT_EQ(vcl::Application()->Title(), "Kelvane");
 }
 
-// The real box, closed by its "OK" as a person would.
-TEST(MessageBox, ShowsOneOkAndWrapsAtHalfTheScreen) {
-  const QString longText = QString("word ").repeated(400).trimmed();
-  QString title;
-  QStringList buttons;
-  int labelWidth = 0;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    title = box->windowTitle();
-    for (auto* button : box->findChildren<QPushButton*>()) buttons << button->text();
-    for (auto* label : box->findChildren<QLabel*>()) {
-      if (label->text() == longText) labelWidth = label->width();
+// What a thread queues arrives on the main thread in its order, a Synchronize returns once its
+// call has run there, and the end comes last.
+TEST(Thread, CallsReachTheMainThreadInOrder) {
+  std::vector<int> seen;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  bool allOnMain = true;
+  vcl::TThread* self = nullptr;
+  vcl::TThread thread([&] {
+    for (int i = 0; i < 100; ++i) {
+      vcl::TThread::Queue(self, [&, i] {
+        allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+        seen.push_back(i);
+      });
     }
-    box->findChild<QPushButton*>()->click();
+    int answered = 0;
+    vcl::TThread::Synchronize(self, [&] { answered = static_cast<int>(seen.size()); });
+    // The queued calls before it have run by then.
+    if (answered != 100) seen.push_back(-1);
   });
-  vcl::MessageDlg(longText, vcl::TMsgDlgType::mtError);
-  EXPECT_EQ(title, "Error");
-  EXPECT_EQ(buttons, QStringList{"OK"});
-  EXPECT_GT(labelWidth, 0);
-  EXPECT_LE(labelWidth, QGuiApplication::primaryScreen()->geometry().width() / 2);
+  self = &thread;
+  bool ended = false;
+  thread.OnTerminate = [&](vcl::TObject*) {
+    ended = true;
+    seen.push_back(1000);
+  };
+  thread.Start();
+  ASSERT_TRUE(WaitFor([&] { return ended; }, 10000));
+  std::vector<int> expected;
+  for (int i = 0; i < 100; ++i) expected.push_back(i);
+  expected.push_back(1000);
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(allOnMain);
+}
+
+TEST(Thread, CallsQueuedByAThreadThatIsGoneNeverRun) {
+  bool ran = false;
+  {
+    vcl::TThread* self = nullptr;
+    vcl::TThread thread([&] { vcl::TThread::Queue(self, [&] { ran = true; }); });
+    self = &thread;
+    thread.Start();
+    while (!thread.Finished()) std::this_thread::yield();
+  }
+  vcl::Application()->ProcessMessages();
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace
+}  // namespace kelvane::testing

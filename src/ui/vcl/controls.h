@@ -36,6 +36,7 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
 
   void SetBounds(int left, int top, int width, int height);
+  void SetLeftTop(int left, int top) { SetBounds(left, top, Width(), Height()); }
   int Left() const;
   int Top() const;
   int Width() const;

@@ -41,6 +41,8 @@ class TForm : public TWinControl {
   void SetTabOrder(std::initializer_list<TWinControl*> order);
   // The control with the focus while the window is active, or null.
   TWinControl* ActiveControl() const;
+  // Gives the control the focus, now or when the window is next activated.
+  void SetActiveControl(TWinControl* control);
   // Moves the focus as Tab (or Shift+Tab) does.
   void SelectNext(bool forward = true);
 
