@@ -5,6 +5,7 @@
 #include <objbase.h>
 // clang-format on
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <stdexcept>
@@ -37,6 +38,20 @@ void RestoreFocus(HWND form) {
   if (saved != nullptr && saved != form) ::SetFocus(saved);
 }
 
+// The program's path as it was started (argv[0], in the ANSI code page, as main has it), or as
+// Windows has it when the command line names none.
+String ProgramPath(int argc, char** argv) {
+  if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, argv[0], -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 1)), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, argv[0], -1, wide.data(), length);
+    return Narrow(wide.c_str());
+  }
+  std::wstring path(32768, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return Narrow(path);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,6 +67,8 @@ TForm::TForm(const char* name) : TWinControl(nullptr, name) {
 }
 
 TForm::~TForm() {
+  // The controls go while the form is whole.
+  DestroyComponents();
   if (Application() != nullptr && Application()->MainForm() == this) {
     Application()->SetMainForm(nullptr);
   }
@@ -156,6 +173,10 @@ TWinControl* TForm::ActiveControl() const {
     if (TControl* control = ControlOf(hwnd)) return dynamic_cast<TWinControl*>(control);
   }
   return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+  if (control != nullptr) control->SetFocus();
 }
 
 void TForm::SelectNext(bool forward) {
@@ -341,7 +362,7 @@ bool PreTranslate(MSG& msg) {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication(int& /*argc*/, char** /*argv*/) : native_(std::make_unique<Native>()) {
+TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Native>()) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS |
@@ -349,10 +370,7 @@ TApplication::TApplication(int& /*argc*/, char** /*argv*/) : native_(std::make_u
   ::InitCommonControlsEx(&controls);
   // The open dialog and the screen reader's names go through COM.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  // The program's name as Windows has it, whatever the command line said.
-  std::wstring path(32768, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  title_ = backend::TitleFromProgramPath(Narrow(path));
+  title_ = backend::TitleFromProgramPath(ProgramPath(argc, argv));
   win32::RegisterClasses();
   native_->messageWindow = ::CreateWindowExW(0, win32::kMessageClass, L"", 0, 0, 0, 0, 0,
                                              HWND_MESSAGE, nullptr, win32::Instance(), nullptr);

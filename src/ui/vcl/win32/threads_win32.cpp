@@ -78,7 +78,8 @@ void Stop(TTimer::Native& native) {
 void Start(TTimer* timer, TTimer::Native& native, int interval) {
   Stop(native);
   HWND window = MessageWindow();
-  if (window == nullptr || interval <= 0) return;
+  if (window == nullptr || interval < 0) return;
+  // 0 is as soon as the loop is free: the system's shortest interval.
   ::SetTimer(window, native.id, static_cast<UINT>(interval), nullptr);
   Timers()[native.id] = timer;
   native.running = true;
