@@ -188,6 +188,7 @@ TControl::~TControl() {
   // The children's windows live in this one's: theirs go first.
   DestroyComponents();
   if (native_ != nullptr) {
+    if (!native_->accessibleName.empty()) win32::ForgetAccessibleName(native_->hwnd);
     win32::Unregister(native_->hwnd);
     native_.reset();
   }
@@ -261,7 +262,7 @@ bool TControl::Visible() const {
 void TControl::SetVisible(bool visible) {
   HWND hwnd = native_->hwnd;
   if (visible == Visible()) return;
-  if (!visible) FocusNextAfter(hwnd);
+  if (!visible && native_->kind != ControlKind::Form) FocusNextAfter(hwnd);
   if (native_->kind == ControlKind::Form) {
     ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
   } else {

@@ -195,7 +195,7 @@ void TForm::SelectNext(bool forward) {
 
 void TForm::Show() {
   HWND hwnd = Handle().hwnd;
-  ::ShowWindow(hwnd, SW_SHOW);
+  ::ShowWindow(hwnd, ::IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(hwnd);
   ::BringWindowToTop(hwnd);
   if (::GetActiveWindow() == hwnd && (::GetFocus() == nullptr || ::GetFocus() == hwnd)) {
@@ -369,7 +369,8 @@ TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Na
                    ICC_WIN95_CLASSES;
   ::InitCommonControlsEx(&controls);
   // The open dialog and the screen reader's names go through COM.
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  native_->comStarted =
+      SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   title_ = backend::TitleFromProgramPath(ProgramPath(argc, argv));
   win32::RegisterClasses();
   native_->messageWindow = ::CreateWindowExW(0, win32::kMessageClass, L"", 0, 0, 0, 0, 0,
@@ -380,7 +381,7 @@ TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Na
 TApplication::~TApplication() {
   if (Application() == this) backend::SetApplication(nullptr);
   if (native_->messageWindow != nullptr) ::DestroyWindow(native_->messageWindow);
-  ::CoUninitialize();
+  if (native_->comStarted) ::CoUninitialize();
 }
 
 int TApplication::Run() {

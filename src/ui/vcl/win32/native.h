@@ -78,6 +78,7 @@ struct TMenuItem::Native {
 struct TApplication::Native {
   HWND messageWindow = nullptr;  // wakes the main thread, and takes the timers
   bool terminated = false;
+  bool comStarted = false;  // this object initialised COM on the thread, and ends it
 };
 
 struct TTimer::Native {
@@ -125,6 +126,9 @@ inline constexpr wchar_t kMessageClass[] = L"KelvaneMessages";
 // The form's keyboard handling (Tab, Enter, Alt+letter) for a message about to be dispatched;
 // true when it has handled the message.
 bool PreTranslate(MSG& msg);
+
+// Drops what the accessibility layer keeps for the window, before it goes.
+void ForgetAccessibleName(HWND hwnd);
 
 // The window the message box and dialogs stand over: the active window when it is the program's.
 HWND ActiveOwner();
