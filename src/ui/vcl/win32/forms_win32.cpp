@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "ui/vcl/backend.h"
@@ -344,7 +345,16 @@ bool FocusForLabelKey(const TWinControl& parent, wchar_t key) {
 
 bool PreTranslate(MSG& msg) {
   TForm* form = FormOfWindow(msg.hwnd);
-  if (form == nullptr) return false;
+  if (form == nullptr) {
+    // A dialog's keys (the message box's Enter and Escape) keep working when a loop of the
+    // program's own turns while the dialog shows.
+    HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    wchar_t name[8] = {};
+    if (root != nullptr && ::GetClassNameW(root, name, 8) && std::wstring_view(name) == L"#32770") {
+      return ::IsDialogMessageW(root, &msg) != FALSE;
+    }
+    return false;
+  }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && ::GetKeyState(VK_MENU) >= 0 &&
       PressForEnter(*form)) {
     return true;

@@ -1,0 +1,306 @@
+// What the Win32 back end does with the system's own controls that the windows' tests cannot see
+// through the form library: keys, drops, the message box, the menu bar and where controls stand.
+// Runs in the windows' test program, whose main makes the application.
+
+// clang-format off
+#include "ui/vcl/win32/native.h"
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ui/vcl/backend.h"
+#include "ui/vcl/dialogs.h"
+
+namespace vcl {
+namespace {
+
+bool Within(const std::function<bool()>& done, int milliseconds = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Application()->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A key as the keyboard sends it, through the message loop and its keyboard handling.
+void PressKey(HWND target, WPARAM key) {
+  ::PostMessageW(target, WM_KEYDOWN, key, 1);
+  ::PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+  Application()->ProcessMessages();
+}
+
+HGLOBAL DroppedFile(const std::wstring& path) {
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+              (path.size() + 1) * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
+class Win32Backend : public ::testing::Test {
+ protected:
+  Win32Backend() : form(std::make_unique<TForm>("Scratch")) {
+    form->SetCaption("Scratch");
+    form->SetPosition(40, 40);
+    form->SetClientSize(400, 240);
+  }
+  ~Win32Backend() override {
+    SetMessageHook(nullptr);
+    form.reset();
+    Application()->ProcessMessages();
+  }
+  void ShowForm() {
+    form->Show();
+    ASSERT_TRUE(Within([this] { return ::GetActiveWindow() == form->Handle().hwnd; }));
+  }
+
+  std::unique_ptr<TForm> form;
+};
+
+TEST_F(Win32Backend, ADroppedFileFillsTheBoxUnlessItIsReadOnly) {
+  auto* box = new TEdit(form.get(), "Box", "Box");
+  box->SetAcceptFileDrops(true);
+  int changes = 0;
+  box->OnChange = [&](TObject*) { ++changes; };
+  ::SendMessageW(box->Handle().hwnd, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(DroppedFile(L"C:\\d\u00e9j\u00e0\\f.txt")), 0);
+  EXPECT_EQ(box->Text(), "C:\\d\xC3\xA9j\xC3\xA0\\f.txt");
+  EXPECT_EQ(changes, 1);
+  box->SetReadOnly(true);
+  ::SendMessageW(box->Handle().hwnd, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(DroppedFile(L"C:\\other.txt")), 0);
+  EXPECT_EQ(box->Text(), "C:\\d\xC3\xA9j\xC3\xA0\\f.txt");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Win32Backend, TypingAndSettingTheTextEachRaiseOneChange) {
+  auto* box = new TEdit(form.get(), "Box", "Box");
+  int changes = 0;
+  box->OnChange = [&](TObject*) { ++changes; };
+  ::SendMessageW(box->Handle().hwnd, WM_CHAR, L'x', 1);
+  EXPECT_EQ(box->Text(), "x");
+  EXPECT_EQ(changes, 1);
+  box->SetText("x");  // the same text: no change
+  EXPECT_EQ(changes, 1);
+  box->SetText("abc");
+  EXPECT_EQ(changes, 2);
+  // Far past the system's default limit of 30000 characters.
+  box->SetText(std::string(40000, 'a'));
+  EXPECT_EQ(box->Text().size(), 40000u);
+}
+
+TEST_F(Win32Backend, TheCaretCountsCharactersNotUtf16Units) {
+  auto* box = new TEdit(form.get(), "Box", "Box");
+  box->SetText(
+      "a\xF0\x9F\x98\x80"
+      "b");  // a, U+1F600 (two UTF-16 units), b
+  EXPECT_EQ(box->SelStart(), 3);
+  box->SetSelStart(2);
+  EXPECT_EQ(box->SelStart(), 2);
+  DWORD start = 0;
+  ::SendMessageW(box->Handle().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  EXPECT_EQ(start, 3u);
+}
+
+TEST_F(Win32Backend, EnterPressesTheFocusedOrDefaultButtonButNotFromAMultiLineBox) {
+  auto* box = new TEdit(form.get(), "Box", "Box");
+  box->SetBounds(8, 8, 100, 24);
+  auto* memo = new TMemo(form.get(), "Memo");
+  memo->SetBounds(8, 40, 100, 60);
+  auto* other = new TButton(form.get(), "Other", "Other");
+  other->SetBounds(8, 110, 75, 25);
+  auto* button = new TButton(form.get(), "Default", "OK");
+  button->SetBounds(100, 110, 75, 25);
+  int otherClicks = 0;
+  int defaultClicks = 0;
+  other->OnClick = [&](TObject*) { ++otherClicks; };
+  button->OnClick = [&](TObject*) { ++defaultClicks; };
+  form->SetDefaultButton(button);
+  ShowForm();
+
+  box->SetFocus();
+  PressKey(box->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(defaultClicks, 1);
+  memo->SetFocus();
+  PressKey(memo->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(defaultClicks, 1);
+  other->SetFocus();
+  PressKey(other->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(otherClicks, 1);
+  EXPECT_EQ(defaultClicks, 1);
+  button->SetEnabled(false);
+  box->SetFocus();
+  PressKey(box->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(defaultClicks, 1);
+}
+
+TEST_F(Win32Backend, TheArrowsAndTheArrowKeysStepTheUpDown) {
+  auto* box = new TEdit(form.get(), "Box", "Box");
+  box->SetBounds(8, 8, 40, 24);
+  auto* arrows = new TUpDown(form.get(), "Arrows");
+  arrows->SetBounds(48, 8, 17, 24);
+  arrows->Min = 1;
+  arrows->Max = 3;
+  arrows->Position = 2;
+  arrows->SetAssociate(box);
+  box->SetText("2");
+  ShowForm();
+
+  box->SetFocus();
+  PressKey(box->Handle().hwnd, VK_UP);
+  EXPECT_EQ(box->Text(), "3");
+  PressKey(box->Handle().hwnd, VK_UP);  // held at Max
+  EXPECT_EQ(box->Text(), "3");
+  // A click on the lower arrow, through the control's own notice.
+  HWND hwnd = arrows->Handle().hwnd;
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 18));
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(8, 18));
+  EXPECT_EQ(box->Text(), "2");
+  PressKey(box->Handle().hwnd, VK_DOWN);
+  PressKey(box->Handle().hwnd, VK_DOWN);
+  EXPECT_EQ(box->Text(), "1");
+}
+
+TEST_F(Win32Backend, AProgressBarStandsAtItsStatusBarsRightEndAsTheWindowResizes) {
+  auto* bar = new TStatusBar(form.get(), "Bar");
+  bar->SetBounds(0, 221, 400, 19);
+  bar->SetAlign(TAlign::alBottom);
+  auto* progress = new TProgressBar(bar, "Progress");
+  progress->SetBounds(0, 0, 150, 13);
+  EXPECT_EQ(progress->Width(), 150);
+  EXPECT_EQ(progress->Left() + progress->Width(), bar->ClientWidth() - 2);
+  EXPECT_EQ(progress->Top(), (bar->ClientHeight() - 13) / 2);
+  form->SetClientSize(500, 300);
+  EXPECT_EQ(bar->Top(), 300 - 19);
+  EXPECT_EQ(bar->Width(), 500);
+  EXPECT_EQ(progress->Left() + progress->Width(), bar->ClientWidth() - 2);
+}
+
+TEST_F(Win32Backend, ALabelFitsItsTextAndTheClientAreaKeepsItsSizeUnderAMenu) {
+  auto* label = new TLabel(form.get(), "Label", "ab");
+  const int narrow = label->Width();
+  label->SetCaption("a much longer caption");
+  EXPECT_GT(label->Width(), narrow);
+  const int normal = label->Height();
+  label->SetFont({26, true, clGray});
+  EXPECT_GT(label->Height(), normal);
+
+  auto* menu = new TMainMenu(form.get(), "Menu");
+  auto* file = new TMenuItem(menu, "File", "&File");
+  menu->Add(file);
+  form->SetMenu(menu);
+  EXPECT_EQ(form->ClientWidth(), 400);
+  EXPECT_EQ(form->ClientHeight(), 240);
+}
+
+TEST_F(Win32Backend, MenuItemsAddedAnyTimeReachTheBarAndTheirCommands) {
+  auto* menu = new TMainMenu(form.get(), "Menu");
+  auto* file = new TMenuItem(menu, "File", "&File");
+  menu->Add(file);
+  form->SetMenu(menu);
+  auto* open = new TMenuItem(menu, "Open", "Open");
+  auto* line = new TMenuItem(menu, "Line", "-");
+  auto* quit = new TMenuItem(menu, "Quit", "Quit");
+  file->Add(open);
+  file->Add(line);
+  file->Add(quit);
+  auto* help = new TMenuItem(menu, "Help", "&Help");
+  menu->Add(help);
+  int quits = 0;
+  int helps = 0;
+  quit->OnClick = [&](TObject*) { ++quits; };
+  help->OnClick = [&](TObject*) { ++helps; };
+
+  HMENU bar = ::GetMenu(form->Handle().hwnd);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(bar), 2);
+  HMENU fileMenu = ::GetSubMenu(bar, 0);
+  ASSERT_NE(fileMenu, nullptr);
+  EXPECT_EQ(::GetMenuItemCount(fileMenu), 3);
+  EXPECT_EQ(::GetMenuState(fileMenu, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+  ::SendMessageW(form->Handle().hwnd, WM_COMMAND, ::GetMenuItemID(fileMenu, 2), 0);
+  ::SendMessageW(form->Handle().hwnd, WM_COMMAND, ::GetMenuItemID(bar, 1), 0);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(helps, 1);
+  delete open;
+  EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(::GetMenu(form->Handle().hwnd), 0)), 2);
+}
+
+TEST_F(Win32Backend, TheCloseBoxAsksFirst) {
+  ShowForm();
+  bool allow = false;
+  int asked = 0;
+  form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = allow;
+  };
+  ::SendMessageW(form->Handle().hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(form->Showing());
+  allow = true;
+  ::SendMessageW(form->Handle().hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(form->Showing());
+}
+
+// The box is modal: the program's windows are disabled while it shows, a thread's calls still
+// reach the main thread, Escape closes it, and its text wraps at half the screen's width.
+TEST_F(Win32Backend, TheMessageBoxIsModalAnsweredByEscapeAndKeepsThreadsAnswered) {
+  TForm other("Other");
+  other.SetPosition(500, 40);
+  other.Show();
+  ShowForm();
+  bool formWasDisabled = false;
+  bool otherWasDisabled = false;
+  bool threadAnswered = false;
+  std::wstring caption;
+  RECT boxBounds{};
+  TTimer timer(nullptr, "Answer");
+  timer.SetInterval(50);
+  timer.OnTimer = [&](TObject*) {
+    HWND box = ::GetActiveWindow();
+    if (box == nullptr || box == form->Handle().hwnd) return;
+    timer.SetEnabled(false);
+    formWasDisabled = !::IsWindowEnabled(form->Handle().hwnd);
+    otherWasDisabled = !::IsWindowEnabled(other.Handle().hwnd);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(box, text, 64);
+    caption = text;
+    ::GetWindowRect(box, &boxBounds);
+    TThread thread([&] { TThread::Synchronize(nullptr, [&] { threadAnswered = true; }); });
+    thread.Start();
+    thread.WaitFor();
+    // To the box's own loop, as the keyboard would.
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+  };
+  timer.SetEnabled(true);
+  backend::ShowMessageBox(std::string(400, 'w') + " " + std::string(400, 'x'), TMsgDlgType::mtError,
+                          "Box caption");
+  EXPECT_EQ(caption, L"Box caption");
+  EXPECT_TRUE(formWasDisabled);
+  EXPECT_TRUE(otherWasDisabled);
+  EXPECT_TRUE(::IsWindowEnabled(other.Handle().hwnd));
+  EXPECT_TRUE(threadAnswered);
+  EXPECT_TRUE(::IsWindowEnabled(form->Handle().hwnd));
+  const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+  EXPECT_LE(boxBounds.right - boxBounds.left, screen / 2 + 120);
+  // Centred on the screen.
+  EXPECT_NEAR((boxBounds.left + boxBounds.right) / 2, screen / 2, 2);
+}
+
+}  // namespace
+}  // namespace vcl
