@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The Windows downloads under Wine, in a fresh prefix of its own: the zip holds just the expected
+# files; a silent install for the current user and one for all users each put the programs, the
+# Start-menu shortcut and the Uninstall key where they belong, the installed programs run (the
+# window only where there is a display), and the silent uninstall leaves the prefix's files and
+# registry as they were; files of the user's own in the install folder stay.
+# Usage: installer_wine_test.sh SETUP_EXE ZIP GUI_EXE CLI_EXE
+set -euo pipefail
+setup=$(realpath "$1")
+zip=$(realpath "$2")
+gui=$(realpath "$3")
+cli=$(realpath "$4")
+version=$(basename "$setup" | sed -n 's/^kelvane-\(.*\)-setup\.exe$/\1/p')
+[[ -n $version ]] || { echo "installer_wine_test.sh: $setup is no kelvane-VERSION-setup.exe" >&2; exit 2; }
+work=$(mktemp -d)
+# No Mono or Gecko to ask for, and no menu entries on the host for the Start-menu shortcuts.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+passed=0
+failed=0
+check() {  # NAME COMMAND...: counts and tells
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+same() { cmp -s "$1" "$2"; }
+equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; }; }
+unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
+settle() { timeout 120 wineserver -w; }  # every process of the prefix has ended
+absent() { ! wine reg query "$1" >/dev/null 2>&1; }
+
+# The zip: exactly the two programs and the two texts in kelvane-VERSION/, the programs as built.
+listed=$(python3 - "$zip" "$version" "$gui" "$cli" <<'PYTHON'
+import sys, zipfile
+archive, version, gui, cli = sys.argv[1:]
+top = f"kelvane-{version}/"
+with zipfile.ZipFile(archive) as z:
+    names = sorted(z.namelist())
+    wanted = sorted(top + n for n in ["LICENSE.txt", "README-windows.txt", "kelvane-cli.exe", "kelvane.exe"])
+    if names != wanted:
+        print(f"it holds {names}")
+    elif any(z.read(top + name) != open(path, "rb").read()
+             for name, path in [("kelvane.exe", gui), ("kelvane-cli.exe", cli)]):
+        print("its programs differ from the ones built")
+    else:
+        print("as expected")
+PYTHON
+)
+check "the zip holds the two programs as built and the two texts, in one folder ($listed)" \
+  test "$listed" = "as expected"
+
+wineboot -i >/dev/null 2>&1
+settle
+IFS='|' read -r localappdata appdata programdata programfiles temp \
+  < <(wine cmd /c 'echo %LOCALAPPDATA%^|%APPDATA%^|%ProgramData%^|%ProgramFiles%^|%TEMP%' | tr -d '\r')
+
+snapshot() {  # FILE: the prefix's files (with their contents' sums) and its registry
+  settle  # Wine writes the registry to its files when it ends
+  (cd "$WINEPREFIX/drive_c" && find . -printf '%y %p\n' -type f -exec md5sum {} + | LC_ALL=C sort)
+  # Each value beside its key, without the times of change; Wine notes the display's devices and
+  # driver anew in every session.
+  awk 'FNR == 1 { hive = FILENAME ~ /system/ ? "HKLM" : "HKCU"; key = "" }
+    /^\[/ { sub(/\] [0-9]+$/, "]"); key = hive $0; print key; next } /^#time=/ { next }
+    key != "" && NF { print key "\t" $0 }' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" |
+    grep -v -E -e '\\\\CurrentControlSet\\\\(Control\\\\(Video|Class)|Enum)\\\\' -e '"DriverDateData"='
+} >"$1"
+snapshot before
+programs_there=no
+[[ -d $(unix "$localappdata\\Programs") ]] && programs_there=yes
+
+installed() {  # NAME MODE DIR: the files, the shortcut and the Uninstall key of an install in MODE
+  local name=$1 mode=$2 dir=$3 hive=HKCU other=HKLM menu=$appdata key values
+  [[ $mode == AllUsers ]] && hive=HKLM other=HKCU menu=$programdata
+  check "$name: the window program is in $dir" same "$gui" "$(unix "$dir")/kelvane.exe"
+  check "$name: the console program is in $dir" same "$cli" "$(unix "$dir")/kelvane-cli.exe"
+  check "$name: the licence, the notes and the uninstaller are in $dir" \
+    test -f "$(unix "$dir")/LICENSE.txt" -a -f "$(unix "$dir")/README-windows.txt" -a -f "$(unix "$dir")/uninstall.exe"
+  local shortcut="$menu\\Microsoft\\Windows\\Start Menu\\Programs\\Kelvane.lnk"
+  check "$name: the Start-menu shortcut leads to the window program" \
+    grep -qaF "$dir\\kelvane.exe" "$(unix "$shortcut")"
+  key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvane'
+  values=$(wine reg query "$hive\\$key" 2>/dev/null | tr -d '\r') || true
+  value() { printf '%s\n' "$values" | sed -n "s/^    $1    REG_[A-Z_]*    //p"; }
+  check "$name: the Uninstall key names the version" equal "$(value DisplayVersion)" "$version"
+  check "$name: the Uninstall key names the folder" equal "$(value InstallLocation)" "$dir"
+  check "$name: the uninstall command" equal "$(value UninstallString)" "\"$dir\\uninstall.exe\" /$mode"
+  check "$name: the silent uninstall command" \
+    equal "$(value QuietUninstallString)" "\"$dir\\uninstall.exe\" /$mode /S"
+  check "$name: no Uninstall key in $other" absent "$other\\$key"
+  quiet_uninstall=$(value QuietUninstallString)
+}
+
+# The uninstall command as Windows runs it. The uninstaller copies itself to a folder ~nsuN.tmp in
+# %TEMP%, starts the copy and ends at once; the copy removes the install and ends, leaving itself
+# and its folder to be deleted at the next restart. So: wait for every process of the prefix to end,
+# start Wine anew (which, as Windows at a restart, deletes what was left to delete), and check that
+# what is left of the uninstaller is its empty folder, which NSIS asks to delete before the copy
+# in it, so that it stays; it goes by hand.
+uninstall() {  # NAME
+  local exe arguments copy
+  [[ $quiet_uninstall =~ ^\"([^\"]+)\"\ (.*)$ ]] || { check "$1: a silent uninstall command" false; return; }
+  exe=${BASH_REMATCH[1]}
+  read -ra arguments <<<"${BASH_REMATCH[2]}"
+  check "$1: the uninstaller starts" wine "$exe" "${arguments[@]}"
+  check "$1: the uninstall ends within two minutes" settle
+  wine cmd /c exit
+  settle
+  copy=$(find "$(unix "$temp")" -mindepth 1 -maxdepth 1 -name '~nsu*.tmp' -print -quit)
+  check "$1: only the uninstaller's empty folder is left in %TEMP%" rmdir "$copy"
+}
+
+unchanged() {  # NAME: the prefix's files and registry are as before the install
+  snapshot after
+  check "$1: the files and the registry are as before" diff before after
+}
+
+# For the current user, without administrator rights: the default.
+check "CurrentUser: the silent install ends well" wine "$setup" /S
+dir="$localappdata\\Programs\\Kelvane"
+installed CurrentUser CurrentUser "$dir"
+check "CurrentUser: the installed console program tells its version" \
+  equal "$(wine "$dir\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
+if [[ -n ${DISPLAY:-} ]]; then
+  # The window, closed as a user closes it: Alt+F4 typed into it; else as taskkill asks, politely.
+  wine "$dir\\kelvane.exe" >/dev/null 2>&1 &
+  window_program=$!
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+    sleep 0.1
+  done
+  check "CurrentUser: the installed window program shows its window" test -n "$window"
+  closed_by=Alt+F4
+  if [[ -n $window ]]; then
+    timeout 10 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
+  fi
+  for _ in $(seq 300); do kill -0 "$window_program" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$window_program" 2>/dev/null; then
+    closed_by=taskkill
+    wine taskkill /im kelvane.exe >/dev/null 2>&1 || true
+    for _ in $(seq 150); do kill -0 "$window_program" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$window_program" 2>/dev/null && closed_by=nothing && { kill -KILL "$window_program" || true; }
+  fi
+  check "CurrentUser: the window program ends well when closed (by $closed_by)" wait "$window_program"
+else
+  echo "skipped: no display (the installed window program)"
+fi
+uninstall CurrentUser
+unchanged CurrentUser
+
+# For all users: Wine's user is an administrator, so Program Files, the common Start menu, HKLM.
+check "AllUsers: the silent install ends well" wine "$setup" /S /AllUsers
+installed AllUsers AllUsers "$programfiles\\Kelvane"
+check "AllUsers: the installed console program tells its version" \
+  equal "$(wine "$programfiles\\Kelvane\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
+uninstall AllUsers
+unchanged AllUsers
+
+# A file of the user's own in the install folder stays, and the folder with it; the rest goes.
+check "Again: the silent install ends well" wine "$setup" /S
+installed Again CurrentUser "$dir"
+printf 'mine\n' >"$(unix "$dir")/notes.txt"
+uninstall Again
+check "a file of the user's own in the install folder stays" test -f "$(unix "$dir")/notes.txt"
+check "the installed files go beside it" \
+  test "$(find "$(unix "$dir")" -mindepth 1 -printf '%P\n')" = notes.txt
+rm -f "$(unix "$dir")/notes.txt"
+rmdir "$(unix "$dir")" 2>/dev/null || true
+[[ $programs_there == yes ]] || rmdir "$(unix "$localappdata\\Programs")" 2>/dev/null || true
+unchanged "With a file of the user's own"
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
