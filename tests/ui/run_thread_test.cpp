@@ -75,8 +75,10 @@ class RunThreadTest : public WindowsTest {
     ASSERT_TRUE(Form1->RunInProgress());
   }
   // Whatever of the input the working copy held (all of it, or none when stopped during its
-  // set-up) is overwritten by the wipe pattern when it goes.
+  // set-up) is overwritten by the wipe pattern when it goes. (Windows deletes the copy as it is
+  // closed; its wipe is the file layer's test there.)
   void ExpectWorkingCopyWipedAndNoOutput() {
+#ifndef _WIN32
     ASSERT_TRUE(working.atRelease.has_value());
     const std::vector<std::uint8_t>& held = *working.atRelease;
     EXPECT_TRUE(held.empty() || held.size() == ((16u << 20) + 254) / 255 * 255) << held.size();
@@ -87,12 +89,17 @@ class RunThreadTest : public WindowsTest {
         break;
       }
     }
+#endif
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
   }
 
   WritePacer pacer{dir / "sealed.bin"};
+#ifndef _WIN32
   FileWatch working{WorkingCopyLabel()};
   ScopedFaults faults{Watching({&working}, pacer.Hook())};
+#else
+  ScopedFaults faults{pacer.Hook()};
+#endif
   // Gone first: a test that ends early lets its run go and waits for it, before the hook it is
   // held in goes.
   struct Release {
@@ -208,7 +215,12 @@ TEST_F(WindowsTest, AStopDuringTheSetUpRestoresTheWindow) {
   ASSERT_EQ(messages.size(), 1u);
   ASSERT_TRUE(Form1->Button7->Enabled());
 
+  // The input goes into the working copy by the kernel's copy on Linux, by writes on Windows.
+#ifdef _WIN32
+  WritePacer copy(WorkingCopyLabel(), FileOp::Write);
+#else
   WritePacer copy(WorkingCopyLabel(), FileOp::Copy);
+#endif
   ScopedFaults faults(copy.Hook());
   ChooseFilesAndPassword(Form1->Button2, "plain.bin", "opened.bin", "abc");
   Click(Form1->Button9);
@@ -261,7 +273,9 @@ TEST_P(EndingABurn, WaitsForItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn, ::testing::ValuesIn(kEndings), EndingName);
 
-// Where unnamed files are refused and the named working copy cannot be deleted: its box, then
+#ifndef _WIN32
+// Where unnamed files are refused and the named working copy cannot be deleted (Linux: Windows
+// deletes its working copy as it closes it): its box, then
 // the completion box, each shown on the window's thread while the run waits.
 TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
   WriteBytes(dir / "plain.bin", PatternBytes(5000));
@@ -281,6 +295,8 @@ TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
   EXPECT_TRUE(std::filesystem::exists(dir / "sealed.bin"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelvane::testing
