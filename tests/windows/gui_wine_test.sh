@@ -67,7 +67,9 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 dump() { xwd -silent -root >"$1"; }
 
 head -c 300000 /dev/urandom >plain.bin
-head -c $((96 << 20)) /dev/zero >large.bin
+# Long enough under Wine for the bar to move and for Stop to come well before the end; sparse, so
+# only what the run writes before Stop takes room.
+truncate -s 1G large.bin
 wine "$gui" &
 pid=$!
 check "the main window shows" wait_for 60 has_window Kelvane
@@ -113,10 +115,15 @@ check "no box after Stop" no_window Error
 
 # Exit ends the program.
 click 84 200
-status=0
-wait "$pid" || status=$?
-pid=""
-check "Exit ends the program with status 0" test "$status" -eq 0
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+if wait_for 30 ended; then
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  check "Exit ends the program with status 0" test "$status" -eq 0
+else
+  check "Exit ends the program" false
+fi
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -72,6 +72,8 @@ class TControl : public TComponent {
 // A control that takes the focus or holds other controls.
 class TWinControl : public TControl {
  public:
+  // The controls inside go first, while the list they take themselves off is still there.
+  ~TWinControl() override { DestroyComponents(); }
   // Its client area's size.
   int ClientWidth() const;
   int ClientHeight() const;
