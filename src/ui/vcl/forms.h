@@ -39,7 +39,8 @@ class TForm : public TWinControl {
   void SetDefaultButton(TButton* button);
   // The order Tab takes the focus in; controls not listed come after, hidden ones are skipped.
   void SetTabOrder(std::initializer_list<TWinControl*> order);
-  // The control with the focus while the window is active, or null.
+  // The control with the focus, or the one that takes it when the window is next activated; null
+  // when none has had it.
   TWinControl* ActiveControl() const;
   // Gives the control the focus, now or when the window is next activated.
   void SetActiveControl(TWinControl* control);

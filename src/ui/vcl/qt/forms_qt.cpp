@@ -145,8 +145,9 @@ void TForm::SetTabOrder(std::initializer_list<TWinControl*> order) {
 void TForm::SetActiveControl(TWinControl* control) { control->SetFocus(); }
 
 TWinControl* TForm::ActiveControl() const {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus->window() != Window(*this)) return nullptr;
+  // Also while the window is not active: the control that takes the focus back when it is.
+  QWidget* focus = Window(*this)->focusWidget();
+  if (focus == nullptr) return nullptr;
   return dynamic_cast<TWinControl*>(ControlOf(focus));
 }
 
