@@ -4,24 +4,13 @@
 # four runs side by side in one folder.
 # Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI
 set -euo pipefail
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-passed=0
-failed=0
-check() {  # NAME COMMAND...: counts and tells
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 win() { wine "$windows" "$@"; }
 same() { cmp -s "$1" "$2"; }
 working_copy() {  # waits until a run's working copy is there; its name
@@ -167,5 +156,4 @@ for i in 1 2 3 4; do
 done
 check "no copy left by the runs side by side" nothing_left
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+report

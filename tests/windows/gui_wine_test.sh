@@ -5,6 +5,7 @@
 # xvfb-run).
 # Usage: gui_wine_test.sh LINUX_CLI WINDOWS_GUI [SCREENSHOT.png]
 set -euo pipefail
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 linux=$(realpath "$1")
 gui=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
@@ -19,18 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-passed=0
-failed=0
-check() {  # NAME COMMAND...: counts and tells
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 wait_for() {  # SECONDS COMMAND...: polls until the command succeeds
   local tries=$(($1 * 10))
   shift
@@ -75,7 +64,9 @@ pid=$!
 check "the main window shows" wait_for 60 has_window Kelvane
 find_client
 
-# The Encrypt view by its button, both paths and the password typed, then the Encrypt button.
+# The Encrypt view by its button, both paths and the password typed, then the Encrypt button. The
+# first click on a window just shown may only activate it: a second changes nothing.
+click 84 32
 click 84 32
 type_into 368 52 "$(windows_path "$work/plain.bin")"
 type_into 368 92 "$(windows_path "$work/window.bin")"
@@ -84,7 +75,7 @@ type_into 352 172 "s3same!"
 [[ -n $screenshot ]] && dump "$work/screen.xwd"
 click 280 216
 check "the completion box shows" wait_for 60 has_window Information
-xdotool key --window "$(window_named Information)" Return
+xdotool key Return  # the box has the focus
 check "the completion box goes with Enter" wait_for 10 no_window Information
 printf 's3same!\n' | "$linux" encrypt --password-stdin plain.bin console.bin >/dev/null
 check "the window writes the console's bytes" cmp -s window.bin console.bin
@@ -101,12 +92,10 @@ type_into 352 172 "abcdefghi"
 click 280 216
 sleep 1
 bar="$((client_x + 551 - 170)),$((client_y + 236)),165,15"
-dump first.xwd
-sleep 1
-dump second.xwd
-first=$(python3 "$here/xwd_to_png.py" --region-hash first.xwd "$bar")
-second=$(python3 "$here/xwd_to_png.py" --region-hash second.xwd "$bar")
-check "the progress bar moves" test "${first%% *}" != "${second%% *}"
+bar_now() { dump now.xwd && python3 "$here/xwd_to_png.py" --region-hash now.xwd "$bar"; }
+first=$(bar_now)
+bar_moved() { [[ $(bar_now) != "$first" ]]; }
+check "the progress bar moves" wait_for 20 bar_moved
 click 432 216
 gone() { [[ -z $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
 check "Stop ends the run and wipes its copy" wait_for 30 gone
@@ -125,5 +114,4 @@ else
   check "Exit ends the program" false
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+report

@@ -6,6 +6,7 @@
 # registry as they were; files of the user's own in the install folder stay.
 # Usage: installer_wine_test.sh SETUP_EXE ZIP GUI_EXE CLI_EXE
 set -euo pipefail
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 setup=$(realpath "$1")
 zip=$(realpath "$2")
 gui=$(realpath "$3")
@@ -21,18 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-passed=0
-failed=0
-check() {  # NAME COMMAND...: counts and tells
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
 same() { cmp -s "$1" "$2"; }
 equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; }; }
 unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
@@ -179,5 +168,4 @@ rmdir "$(unix "$dir")" 2>/dev/null || true
 [[ $programs_there == yes ]] || rmdir "$(unix "$localappdata\\Programs")" 2>/dev/null || true
 unchanged "With a file of the user's own"
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+report

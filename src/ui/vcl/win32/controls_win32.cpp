@@ -588,6 +588,13 @@ namespace win32 {
 
 bool ContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client;
+      ::GetClientRect(hwnd, &client);
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrushOf(hwnd));
+      result = 1;
+      return true;
+    }
     case WM_COMMAND: {
       if (lParam == 0) {
         // A menu's command (an accelerator's would have 1 in the high word).
@@ -669,12 +676,6 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   LRESULT result = 0;
   if (ContainerMessage(hwnd, message, wParam, lParam, result)) return result;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      ::GetClientRect(hwnd, &client);
-      ::FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrushOf(hwnd));
-      return 1;
-    }
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(hwnd, &paint);

@@ -254,12 +254,6 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   LRESULT result = 0;
   if (ContainerMessage(hwnd, message, wParam, lParam, result)) return result;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client;
-      ::GetClientRect(hwnd, &client);
-      ::FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrushOf(hwnd));
-      return 1;
-    }
     case WM_SIZE:
       form->AlignControls();
       return 0;

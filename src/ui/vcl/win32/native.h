@@ -110,8 +110,8 @@ HBRUSH BackgroundBrushOf(HWND hwnd);
 TMenuItem* MenuItemFor(UINT command);
 // Sizes the form so that its client area is the size last asked for.
 void ApplyClientSize(TForm& form);
-// Messages that a window holding controls answers for them: their notices and colours. True when
-// handled, with the answer in `result`.
+// Messages that a window holding controls answers: its background, and its controls' notices and
+// colours. True when handled, with the answer in `result`.
 bool ContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
