@@ -36,19 +36,23 @@ for size in 0 1 254 255 256 2047 2048 2049 100000; do
     page=1252
     [[ $password == $'\xd0'* ]] && page=1251
     name="$size bytes, password '$password' (code page $page)"
+    rm -f sealed.linux sealed.windows opened.windows opened.linux
     printf '%s\n' "$password" | "$linux" encrypt --code-page "$page" --password-stdin "plain-$size" sealed.linux >/dev/null
-    printf '%s\n' "$password" | win encrypt --code-page "$page" --password-stdin "plain-$size" sealed.windows >/dev/null 2>&1
+    printf '%s\n' "$password" | win encrypt --code-page "$page" --password-stdin "plain-$size" sealed.windows >/dev/null 2>&1 ||
+      ran_badly "the Windows encrypt of $name"
     check "same encryption: $name" same sealed.linux sealed.windows
-    printf '%s\n' "$password" | win decrypt --code-page "$page" --password-stdin sealed.linux opened.windows >/dev/null 2>&1
+    printf '%s\n' "$password" | win decrypt --code-page "$page" --password-stdin sealed.linux opened.windows >/dev/null 2>&1 ||
+      ran_badly "the Windows decrypt of $name"
     check "Windows opens Linux's: $name" same "plain-$size" opened.windows
-    printf '%s\n' "$password" | "$linux" decrypt --code-page "$page" --password-stdin sealed.windows opened.linux >/dev/null 2>&1
+    printf '%s\n' "$password" | "$linux" decrypt --code-page "$page" --password-stdin sealed.windows opened.linux >/dev/null 2>&1 ||
+      ran_badly "the Linux decrypt of $name"
     check "Linux opens Windows's: $name" same "plain-$size" opened.linux
   done
 done
 check "no copy left by the vectors" nothing_left
 
 cp plain-100000 victim
-win burn --rounds 3 victim >/dev/null
+win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"
 check "a burn leaves no file" test ! -e victim
 
 # A link as the output or as the file to burn is refused, and the file it leads to stays whole
