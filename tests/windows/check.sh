@@ -1,5 +1,6 @@
 # What the Wine process tests share: `check NAME COMMAND...` runs a check, counts it and tells a
-# failure; `report` prints the counts and fails when a check did.
+# failure; `report` prints the counts and fails when a check did; and the waits and tests of files
+# they all make.
 passed=0
 failed=0
 # A command outside a check that fails ends the script: say which, rather than end in silence.
@@ -22,4 +23,18 @@ report() {
   echo "$passed passed, $failed failed"
   trap - ERR
   [[ $failed -eq 0 ]]
+}
+
+wait_for() {  # SECONDS COMMAND...: polls until the command succeeds
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+same() { cmp -s "$1" "$2"; }
+nothing_left() {  # no working copy and no hidden result in the current folder
+  [[ -z $(find . -maxdepth 1 \( -name 'encrypt.*nc' -o -name '.kelvane-*' \) -print -quit) ]]
 }

@@ -12,7 +12,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 win() { wine "$windows" "$@"; }
-same() { cmp -s "$1" "$2"; }
 working_copy() {  # waits until a run's working copy is there; its name
   local copy=""
   for _ in $(seq 200); do
@@ -21,9 +20,6 @@ working_copy() {  # waits until a run's working copy is there; its name
     sleep 0.05
   done
   printf '%s' "$copy"
-}
-nothing_left() {  # no working copy and no hidden result in the folder
-  [[ -z $(find . -maxdepth 1 \( -name 'encrypt.*nc' -o -name '.kelvane-*' \) -print -quit) ]]
 }
 
 # Every size and password group count of the Linux suite, and a password in code page 1251.
@@ -74,8 +70,7 @@ runner=$!
 check "the killed run was at work" test -n "$(working_copy)"
 pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big' || true
 wait "$runner" 2>/dev/null || true
-for _ in $(seq 100); do nothing_left && break; sleep 0.05; done
-check "a killed run leaves no working copy and no hidden result" nothing_left
+check "a killed run leaves no working copy and no hidden result" wait_for 5 nothing_left
 check "a killed run leaves no output" test ! -e killed.out
 
 # On a terminal the password is asked twice, on the console, without echo.

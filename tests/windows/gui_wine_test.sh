@@ -20,15 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-wait_for() {  # SECONDS COMMAND...: polls until the command succeeds
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { [[ -z $(window_named "$1") ]]; }
@@ -97,8 +88,7 @@ first=$(bar_now)
 bar_moved() { [[ $(bar_now) != "$first" ]]; }
 check "the progress bar moves" wait_for 20 bar_moved
 click 432 216
-gone() { [[ -z $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
-check "Stop ends the run and wipes its copy" wait_for 30 gone
+check "Stop ends the run and wipes its copy" wait_for 30 nothing_left
 check "Stop leaves no output" test ! -e large.out
 check "no box after Stop" no_window Error
 

@@ -22,7 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-same() { cmp -s "$1" "$2"; }
 equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; }; }
 unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
 settle() { timeout 120 wineserver -w; }  # every process of the prefix has ended
@@ -133,12 +132,11 @@ if [[ -n ${DISPLAY:-} ]]; then
   if [[ -n $window ]]; then
     timeout 10 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
   fi
-  for _ in $(seq 300); do kill -0 "$window_program" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$window_program" 2>/dev/null; then
+  program_ended() { ! kill -0 "$window_program" 2>/dev/null; }
+  if ! wait_for 30 program_ended; then
     closed_by=taskkill
     wine taskkill /im kelvane.exe >/dev/null 2>&1 || true
-    for _ in $(seq 150); do kill -0 "$window_program" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$window_program" 2>/dev/null && closed_by=nothing && { kill -KILL "$window_program" || true; }
+    wait_for 15 program_ended || { closed_by=nothing; kill -KILL "$window_program" || true; }
   fi
   check "CurrentUser: the window program ends well when closed (by $closed_by)" wait "$window_program"
 else

@@ -11,27 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ui/vcl/backend.h"
 #include "ui/vcl/dialogs.h"
+#include "ui_fixture.h"
 
 namespace vcl {
 namespace {
 
-bool Within(const std::function<bool()>& done, int milliseconds = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Application()->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using kelvane::testing::WaitFor;
 
 // A key as the keyboard sends it, through the message loop and its keyboard handling.
 void PressKey(HWND target, WPARAM key) {
@@ -65,7 +56,7 @@ class Win32Backend : public ::testing::Test {
   }
   void ShowForm() {
     form->Show();
-    ASSERT_TRUE(Within([this] { return ::GetActiveWindow() == form->Handle().hwnd; }));
+    ASSERT_TRUE(WaitFor([this] { return ::GetActiveWindow() == form->Handle().hwnd; }, 5000));
   }
 
   std::unique_ptr<TForm> form;
