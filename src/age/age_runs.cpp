@@ -333,7 +333,7 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
   return burner.Run({request.input, request.burnRounds});
 }
 
-bool IsAgeFile(const std::string& path) {
+std::optional<bool> IsAgeFile(const std::string& path) {
   using age::BufferedSource;
   try {
     File file = File::OpenForReading(path);
@@ -341,7 +341,7 @@ bool IsAgeFile(const std::string& path) {
     BufferedSource source(fileSource, 1 << 10);
     return age::DetectAgeForm(source.Peek(1 << 10)) != age::AgeForm::None;
   } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
   }
 }
 

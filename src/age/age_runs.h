@@ -108,9 +108,9 @@ class AgeRuns {
   JunkBlockType JunkBlock{};
 };
 
-// Whether the file begins as an age file does (its version line or its armor); false for a file
-// that cannot be read.
-bool IsAgeFile(const std::string& path);
+// Whether the file begins as an age file does (its version line or its armor); nothing for a
+// file that cannot be read.
+std::optional<bool> IsAgeFile(const std::string& path);
 
 // A new X25519 identity as age-keygen writes it, into the new file `path` (owner-only), or into
 // `identityText` when `path` is empty. Returns its recipient. Refuses to replace a file.
