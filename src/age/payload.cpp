@@ -86,7 +86,11 @@ bool ReadPayload(const FileKey& fileKey, BufferedSource& source, const std::stri
         throw AgeError("the age file has bytes after its end", path);
       }
     }
-    if (!opened) throw AgeError("the age file is damaged or cut short", path);
+    if (!opened) {
+      throw AgeError(final ? "the age file is damaged, cut short, or has bytes after its end"
+                           : "the age file is damaged",
+                     path);
+    }
     chunk(plain.data(), size - TagSize);
     if (final) return false;
     if (stop != nullptr && *stop != 0) return true;
