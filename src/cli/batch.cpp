@@ -11,6 +11,7 @@
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
+#include "cli/age_batch.h"
 #include "cli/password_input.h"
 #include "cli/random_data_hint.h"
 #include "platform/console.h"
@@ -119,6 +120,7 @@ RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
 }  // namespace
 
 int RunBatch(const Invocation& invocation, ConsoleReport& report) {
+  if (const std::optional<int> status = RunAgeBatch(invocation, report)) return *status;
   const auto jobs = JobsOf(invocation);
   if (const auto* refusal = std::get_if<std::string>(&jobs)) return Refuse(*refusal);
   const std::vector<Job>& files = std::get<std::vector<Job>>(jobs);

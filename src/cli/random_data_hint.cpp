@@ -65,8 +65,10 @@ double ByteEntropy(std::span<const std::uint8_t> bytes) {
   return bits;
 }
 
-bool LooksLikeRandomData(const std::string& path) {
-  const std::vector<std::uint8_t> sample = Sample(path);
+bool LooksLikeRandomData(const std::string& path) { return LooksLikeRandomBytes(Sample(path)); }
+
+bool LooksLikeRandomBytes(std::span<const std::uint8_t> sample) {
+  if (sample.size() > kSample) sample = sample.first(kSample);
   // The cheap test first: most results are plain data, and the types are then never looked at.
   if (sample.size() < kSmallest || ByteEntropy(sample) < kThreshold) return false;
   const std::optional<bool> typed = HasKnownType(sample);

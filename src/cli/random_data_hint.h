@@ -24,5 +24,7 @@ double ByteEntropy(std::span<const std::uint8_t> bytes);
 // entropy per byte. False for a file under 1 KiB, one that cannot be read, and when libmagic or
 // its database cannot be loaded: a hint that cannot be given is left out.
 bool LooksLikeRandomData(const std::string& path);
+// The same test on bytes already read, such as a file's start decrypted in memory.
+bool LooksLikeRandomBytes(std::span<const std::uint8_t> sample);
 
 }  // namespace kelvane::cli

@@ -47,6 +47,9 @@ class PendingFile {
 
   // How to overwrite it should it be discarded.
   void WipeWhenDiscarded(Wipe wipe) { wipe_ = std::move(wipe); }
+  // For a file that holds a secret: once published, only its owner may read it, whatever it
+  // replaced.
+  void KeepOwnerOnly() { ownerOnly_ = true; }
 
   File& Contents() noexcept { return file_; }
   const File& Contents() const noexcept { return file_; }
@@ -75,6 +78,7 @@ class PendingFile {
   std::optional<std::string> name_;
   File file_;
   Wipe wipe_;
+  bool ownerOnly_ = false;
 };
 
 // A hidden name no other file in `folder` has: ".kelvane-" and six random characters.

@@ -29,7 +29,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : folder_(other.folder_),
       name_(std::exchange(other.name_, std::nullopt)),
       file_(std::move(other.file_)),
-      wipe_(std::exchange(other.wipe_, nullptr)) {}
+      wipe_(std::exchange(other.wipe_, nullptr)),
+      ownerOnly_(other.ownerOnly_) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   if (this != &other) {
@@ -38,6 +39,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     name_ = std::exchange(other.name_, std::nullopt);
     file_ = std::move(other.file_);
     wipe_ = std::exchange(other.wipe_, nullptr);
+    ownerOnly_ = other.ownerOnly_;
   }
   return *this;
 }

@@ -156,7 +156,9 @@ void PendingFile::Publish(const std::string& name) {
   // Only a file's bits are taken over: a link put in its place meanwhile has bits of no meaning.
   // Whoever may read the file now may read what replaces it, and nobody else.
   const bool keepsFile = replaces && S_ISREG(existing.st_mode);
-  const mode_t mode = keepsFile ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
+  const mode_t mode = ownerOnly_  ? 0600
+                      : keepsFile ? existing.st_mode & 07777
+                                  : 0666 & ~CurrentUmask();
   if (SystemCall(FileOp::Mode, target, fd, [&] { return ::fchmod(fd, mode); }) != 0) {
     ThrowIoError(errno, target);
   }

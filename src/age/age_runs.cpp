@@ -1,0 +1,374 @@
+#include "age/age_runs.h"
+
+#include <cerrno>
+#include <ctime>
+#include <memory>
+
+#include "age/age_error.h"
+#include "age/armor.h"
+#include "age/byte_stream.h"
+#include "age/header.h"
+#include "age/payload.h"
+#include "burn/burner.h"
+#include "cipher/cipher_runs.h"
+#include "cipher/password_seeds.h"
+#include "cipher/random_source.h"
+#include "cipher/working_copy.h"
+#include "platform/file.h"
+#include "platform/io_error.h"
+
+namespace kelvane {
+namespace {
+
+using age::AgeError;
+using age::BufferedSource;
+
+// Reads and writes go in blocks of this size; progress is told after each.
+constexpr std::size_t kBlock = 1 << 20;
+// Key files are small; a larger one is no key file.
+constexpr std::size_t kLargestKeyFile = 1 << 20;
+
+std::string ReadKeyFile(const std::string& path) {
+  File file = File::OpenForReading(path);
+  std::string text(kLargestKeyFile + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const std::size_t n = file.Read(text.data() + filled, text.size() - filled);
+    if (n == 0) break;
+    filled += n;
+  }
+  file.Close();
+  if (filled > kLargestKeyFile) {
+    WipeString(text);
+    throw AgeError("too large for a key file", path);
+  }
+  text.resize(filled);
+  return text;
+}
+
+// The age file under `source`, as a source of its binary form; `armor` holds the armor's reader
+// when there is one.
+BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
+                          std::unique_ptr<age::ArmorSource>& armor,
+                          std::unique_ptr<BufferedSource>& inner) {
+  switch (age::DetectAgeForm(source.Peek(1 << 10))) {
+    case age::AgeForm::Binary:
+      return source;
+    case age::AgeForm::Armored:
+      armor = std::make_unique<age::ArmorSource>(source, path);
+      inner = std::make_unique<BufferedSource>(*armor);
+      return *inner;
+    case age::AgeForm::None:
+      break;
+  }
+  throw AgeError("not an age file", path);
+}
+
+}  // namespace
+
+// The output side of an encrypt or a migrate: the header written, then the payload as it comes,
+// through the armor where asked.
+struct AgeRuns::Sealer {
+  Sealer(File& file, const std::vector<age::Stanza>& stanzas, const age::FileKey& fileKey,
+         bool armor)
+      : fileSink(file) {
+    age::ByteSink* sink = &fileSink;
+    if (armor) {
+      armorSink.emplace(fileSink);
+      sink = &*armorSink;
+    }
+    age::WriteHeader(*sink, stanzas, fileKey);
+    payload.emplace(fileKey, *sink);
+  }
+  void Finish() {
+    payload->Finish();
+    if (armorSink) armorSink->Finish();
+    fileSink.Flush();
+  }
+
+  age::FileSink fileSink;
+  std::optional<age::ArmorSink> armorSink;
+  std::optional<age::PayloadWriter> payload;
+};
+
+std::optional<const char*> AgeRuns::SealingRefusal(const AgeSealing& sealing) {
+  if (!sealing.recipients.empty() || !sealing.recipientFiles.empty()) return std::nullopt;
+  if (sealing.passphrase.empty()) return text::NoPassphrase;
+  if (sealing.passphrase != sealing.passphraseAgain) return text::PassphrasesDiffer;
+  return std::nullopt;
+}
+
+std::optional<std::vector<age::Stanza>> AgeRuns::Stanzas(const AgeSealing& sealing,
+                                                         const age::FileKey& fileKey) {
+  std::vector<age::Stanza> stanzas;
+  if (sealing.recipients.empty() && sealing.recipientFiles.empty()) {
+    observer_.StatusText(text::DerivingKey);
+    stanzas.push_back(age::ScryptStanza(fileKey, sealing.passphrase, sealing.workFactor));
+    return stanzas;
+  }
+  std::vector<age::PublicKey> recipients;
+  for (const std::string& recipient : sealing.recipients) {
+    const auto key = age::DecodeRecipient(recipient);
+    if (!key) {
+      observer_.Message(MessageType::Error,
+                        "Error: '" + recipient + "' is no age recipient (age1...)");
+      return std::nullopt;
+    }
+    recipients.push_back(*key);
+  }
+  for (const std::string& file : sealing.recipientFiles) {
+    const auto keys = age::ParseRecipients(ReadKeyFile(file), file);
+    recipients.insert(recipients.end(), keys.begin(), keys.end());
+  }
+  for (const age::PublicKey& recipient : recipients) {
+    stanzas.push_back(age::X25519Stanza(fileKey, recipient));
+  }
+  return stanzas;
+}
+
+PendingFile AgeRuns::CreateResult(const std::string& outputPath, std::string& name, bool plain) {
+  const FolderAndName target = ResolveWriteTarget(outputPath);
+  const Folder folder = Folder::Open(target.folder, outputPath);
+  RequireReplaceable(folder, target.name);
+  std::optional<PendingFile> result = PendingFile::CreateUnnamed(folder, outputPath, 0600);
+  if (!result) {
+    RemoveLeftoverResults(folder, JunkBlock);
+    result = PendingFile::CreateUniquelyNamed(folder, outputPath, 0600);
+  }
+  // Only plain bytes need overwriting when a result is given up.
+  if (plain) result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
+  name = target.name;
+  return std::move(*result);
+}
+
+RunOutcome AgeRuns::Stopped() {
+  observer_.StatusText("");
+  observer_.Phase(RunPhase::CipherEnded);
+  return RunOutcome::Stopped;
+}
+
+void AgeRuns::Finished(const char* message) {
+  observer_.Message(MessageType::Information, message);
+  observer_.StatusText(text::Done);
+  observer_.Phase(RunPhase::CipherEnded);
+}
+
+RunOutcome AgeRuns::Encrypt(const AgeEncryptRequest& request) {
+  std::optional<const char*> refusal;
+  if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
+  if (!refusal) refusal = SealingRefusal(request.sealing);
+  if (refusal) {
+    observer_.Message(MessageType::Error, *refusal);
+    return RunOutcome::Refused;
+  }
+  RequireRegularIfExists(request.output);
+  File input = File::OpenForReading(request.input);
+  age::FileKey fileKey;
+  age::RandomBytes(fileKey.data(), fileKey.size());
+  observer_.Phase(RunPhase::Encrypting);
+  const auto stanzas = Stanzas(request.sealing, fileKey);
+  if (!stanzas) return RunOutcome::Refused;
+  if (state_.StopRequested != 0) return Stopped();
+  observer_.StatusText(text::Encrypting);
+
+  std::string name;
+  PendingFile result = CreateResult(request.output, name, false);
+  Sealer sealer(result.Contents(), *stanzas, fileKey, request.sealing.armor);
+  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::uint64_t done = 0;
+  std::vector<std::uint8_t> block(kBlock);
+  const WipeOnExit wipeBlock(block);
+  for (;;) {
+    const std::size_t read = input.Read(block.data(), block.size());
+    if (read == 0) break;
+    sealer.payload->Write(block.data(), read);
+    observer_.Progress(done += read, total);
+    if (state_.StopRequested != 0) return Stopped();
+  }
+  sealer.Finish();
+  input.Close();
+  result.Publish(name);
+  Finished(text::Encrypted);
+  return RunOutcome::Completed;
+}
+
+RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
+  std::optional<const char*> refusal;
+  if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
+  if (!refusal && request.identityFiles.empty() && request.passphrase.empty()) {
+    refusal = text::NoIdentity;
+  }
+  if (refusal) {
+    observer_.Message(MessageType::Error, *refusal);
+    return RunOutcome::Refused;
+  }
+  std::vector<age::Key32> identities;
+  for (const std::string& file : request.identityFiles) {
+    std::string text = ReadKeyFile(file);
+    const WipeOnExit wipeText(text);
+    const auto keys = age::ParseIdentities(text, file);
+    identities.insert(identities.end(), keys.begin(), keys.end());
+  }
+  RequireRegularIfExists(request.output);
+  File input = File::OpenForReading(request.input);
+  const std::string& path = request.input;
+  age::FileSource fileSource(input);
+  BufferedSource outer(fileSource);
+  std::unique_ptr<age::ArmorSource> armor;
+  std::unique_ptr<BufferedSource> inner;
+  BufferedSource& source = Unarmored(outer, path, armor, inner);
+  const age::Header header = age::ReadHeader(source, path);
+
+  observer_.Phase(RunPhase::Decrypting);
+  std::optional<age::FileKey> fileKey;
+  if (identities.empty()) {
+    observer_.StatusText(text::DerivingKey);
+    fileKey = age::UnwrapScrypt(header, request.passphrase, path);
+    if (!fileKey) throw AgeError(text::WrongPassphrase, path);
+  } else {
+    fileKey = age::UnwrapX25519(header, identities, path);
+    if (!fileKey) throw AgeError(text::NoIdentityMatches, path);
+  }
+  const age::Digest mac = age::HeaderMac(*fileKey, header.macCovered);
+  if (!age::EqualInConstantTime(mac, header.mac)) {
+    throw AgeError("the age file's header is damaged (its MAC does not match)", path);
+  }
+  if (state_.StopRequested != 0) return Stopped();
+  observer_.StatusText(text::Decrypting);
+
+  std::string name;
+  PendingFile result = CreateResult(request.output, name, true);
+  age::FileSink sink(result.Contents());
+  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::uint64_t done = 0;
+  const bool stopped = age::ReadPayload(
+      *fileKey, source, path,
+      [&](const std::uint8_t* data, std::size_t size) {
+        sink.Write(data, size);
+        done += size;
+        if (done % kBlock < size) observer_.Progress(done, total);
+      },
+      &state_.StopRequested);
+  if (stopped) return Stopped();
+  sink.Flush();
+  input.Close();
+  result.Publish(name);
+  Finished(text::Decrypted);
+  return RunOutcome::Completed;
+}
+
+RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
+  std::optional<const char*> refusal;
+  std::string codes;
+  const WipeOnExit wipeCodes(codes);
+  if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
+  if (!refusal) {
+    refusal =
+        PasswordRefusal(request.legacyPassword, request.legacyPassword, request.codePage, &codes);
+  }
+  if (!refusal) refusal = SealingRefusal(request.sealing);
+  if (refusal) {
+    observer_.Message(MessageType::Error, *refusal);
+    return RunOutcome::Refused;
+  }
+  RequireRegularIfExists(request.output);
+  File input = File::OpenForReading(request.input);
+
+  // The legacy passes, each an XOR with one seed's keystream from the file's start, taken off
+  // together as the bytes stream by.
+  std::vector<std::int32_t> seeds = PasswordSeeds(codes);
+  const WipeOnExit wipeSeeds(seeds);
+  std::vector<TRandomSource> keystreams(seeds.size());
+  for (std::size_t i = 0; i < seeds.size(); ++i) keystreams[i].SetSeed(seeds[i]);
+  std::vector<std::uint8_t> block(kBlock);
+  const WipeOnExit wipeBlock(block);
+  const auto readPlain = [&](std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+      const std::size_t n = input.Read(block.data() + filled, count - filled);
+      if (n == 0) break;
+      filled += n;
+    }
+    for (TRandomSource& keystream : keystreams) XorKeystream(keystream, block.data(), filled);
+    return filled;
+  };
+
+  observer_.Phase(RunPhase::Encrypting);
+  observer_.StatusText(text::Migrating);
+  // The start tells a wrong password, before anything is written.
+  std::size_t held = readPlain(age::ChunkSize);
+  if (!request.force && request.looksRandom &&
+      request.looksRandom(std::span<const std::uint8_t>(block.data(), held))) {
+    observer_.Message(MessageType::Error, text::LegacyLooksRandom);
+    observer_.StatusText("");
+    observer_.Phase(RunPhase::CipherEnded);
+    return RunOutcome::Refused;
+  }
+
+  age::FileKey fileKey;
+  age::RandomBytes(fileKey.data(), fileKey.size());
+  const auto stanzas = Stanzas(request.sealing, fileKey);
+  if (!stanzas) return RunOutcome::Refused;
+  if (state_.StopRequested != 0) return Stopped();
+  observer_.StatusText(text::Migrating);
+
+  std::string name;
+  PendingFile result = CreateResult(request.output, name, false);
+  Sealer sealer(result.Contents(), *stanzas, fileKey, request.sealing.armor);
+  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::uint64_t done = 0;
+  while (held > 0) {
+    sealer.payload->Write(block.data(), held);
+    observer_.Progress(done += held, total);
+    if (state_.StopRequested != 0) return Stopped();
+    held = readPlain(block.size());
+  }
+  sealer.Finish();
+  input.Close();
+  // Published: synced, named, and the folder synced; only now may the legacy file go.
+  result.Publish(name);
+  Finished(text::Migrated);
+  if (!request.burn) return RunOutcome::Completed;
+  BurnRuns burner(observer_);
+  return burner.Run({request.input, request.burnRounds});
+}
+
+std::optional<bool> IsAgeFile(const std::string& path) {
+  using age::BufferedSource;
+  try {
+    File file = File::OpenForReading(path);
+    age::FileSource fileSource(file);
+    BufferedSource source(fileSource, 1 << 10);
+    return age::DetectAgeForm(source.Peek(1 << 10)) != age::AgeForm::None;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string GenerateIdentity(const std::string& path, std::string* identityText) {
+  const age::Key32 identity = age::NewIdentity();
+  const std::time_t now = std::time(nullptr);
+  char created[32] = {};
+  std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  std::string text = age::IdentityFileText(identity, created);
+  const WipeOnExit wipeText(text);
+  if (path.empty()) {
+    *identityText = text;
+  } else {
+    const FolderAndName target = ResolveWriteTarget(path);
+    const Folder folder = Folder::Open(target.folder, path);
+    // An existing file, as age-keygen does, is kept: it may be the only copy of another key.
+    if (SameFile(path, path))
+      throw AgeError("the file exists; a new identity replaces no file", path);
+    std::optional<PendingFile> file = PendingFile::CreateUnnamed(folder, path, 0600);
+    if (!file) file = PendingFile::CreateUniquelyNamed(folder, path, 0600);
+    file->KeepOwnerOnly();
+    JunkBlockType junk{};
+    file->WipeWhenDiscarded(WipeOnDiscard(junk));
+    file->Contents().Write(text.data(), text.size());
+    file->Publish(target.name);
+  }
+  return age::EncodeRecipient(age::RecipientOf(identity));
+}
+
+}  // namespace kelvane

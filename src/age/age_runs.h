@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "age/keys.h"
+#include "platform/pending_file.h"
+#include "platform/secrets.h"
+#include "runs/junk_block.h"
+#include "runs/run_observer.h"
+#include "runs/run_state.h"
+#include "text/code_page.h"
+
+namespace kelvane {
+
+namespace text {
+inline constexpr const char* NoPassphrase = "Error: Please enter a passphrase";
+inline constexpr const char* PassphrasesDiffer = "Error: The two passphrases are not identical";
+inline constexpr const char* NoIdentity = "Error: Please give an identity file or a passphrase";
+inline constexpr const char* DerivingKey = "Deriving the key from the passphrase...";
+inline constexpr const char* Migrating = "Moving file to the strong format...";
+inline constexpr const char* Migrated = "File successfully moved to the strong format";
+inline constexpr const char* WrongPassphrase = "wrong passphrase";
+inline constexpr const char* NoIdentityMatches = "no identity matches";
+inline constexpr const char* LegacyLooksRandom =
+    "Error: The legacy file decrypts to data that looks random: was the password right? "
+    "Nothing was written";
+}  // namespace text
+
+// How an age file is sealed: to recipients when any are given, else with the passphrase.
+struct AgeSealing {
+  std::string passphrase;                   // UTF-8, as typed; no length limit and no code page
+  std::string passphraseAgain;              // the same, typed again
+  std::vector<std::string> recipients;      // "age1..."
+  std::vector<std::string> recipientFiles;  // files of them, one a line
+  bool armor = false;
+  int workFactor = age::DefaultWorkFactor;
+
+  ~AgeSealing() {
+    WipeString(passphrase);
+    WipeString(passphraseAgain);
+  }
+};
+
+struct AgeEncryptRequest {
+  std::string input;
+  std::string output;
+  AgeSealing sealing;
+};
+
+// Opened with the passphrase, or with the identities of the identity files when any are given.
+struct AgeDecryptRequest {
+  std::string input;
+  std::string output;
+  std::string passphrase;
+  std::vector<std::string> identityFiles;
+
+  ~AgeDecryptRequest() { WipeString(passphrase); }
+};
+
+// A legacy file moved into an age file in one stream: no plain byte reaches a file.
+struct MigrateRequest {
+  std::string input;   // the legacy file
+  std::string output;  // the age file
+  std::string legacyPassword;
+  int codePage = FallbackCodePage;
+  AgeSealing sealing;
+  // Whether decrypted bytes look like random data (the front end's test of a wrong password).
+  // A start that does stops the run before anything is written, unless `force`.
+  std::function<bool(std::span<const std::uint8_t>)> looksRandom;
+  bool force = false;
+  // Burns the legacy file once its age file is whole and on the disk.
+  bool burn = false;
+  std::string burnRounds = "50";
+
+  ~MigrateRequest() { WipeString(legacyPassword); }
+};
+
+// The strong format's runs. As with the legacy runs, a stop is asked for through
+// RunState::StopRequested, read after every chunk; the result takes its name only once whole.
+// Errors are exceptions: age::AgeError for a file that is no valid age file or that the key does
+// not open ("wrong passphrase", "no identity matches"), IoError for the system's.
+class AgeRuns {
+ public:
+  AgeRuns(RunObserver& observer, RunState& state) : observer_(observer), state_(state) {}
+
+  RunOutcome Encrypt(const AgeEncryptRequest& request);
+  RunOutcome Decrypt(const AgeDecryptRequest& request);
+  RunOutcome Migrate(const MigrateRequest& request);
+
+ private:
+  struct Sealer;
+  // The stanzas for the sealing, or nothing when it is refused (its box shown).
+  std::optional<std::vector<age::Stanza>> Stanzas(const AgeSealing& sealing,
+                                                  const age::FileKey& fileKey);
+  std::optional<const char*> SealingRefusal(const AgeSealing& sealing);
+  PendingFile CreateResult(const std::string& outputPath, std::string& name, bool plain);
+  RunOutcome Stopped();
+  void Finished(const char* message);
+
+  RunObserver& observer_;
+  RunState& state_;
+  JunkBlockType JunkBlock{};
+};
+
+// Whether the file begins as an age file does (its version line or its armor); nothing for a
+// file that cannot be read.
+std::optional<bool> IsAgeFile(const std::string& path);
+
+// A new X25519 identity as age-keygen writes it, into the new file `path` (owner-only), or into
+// `identityText` when `path` is empty. Returns its recipient. Refuses to replace a file.
+std::string GenerateIdentity(const std::string& path, std::string* identityText);
+
+}  // namespace kelvane

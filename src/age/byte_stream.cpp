@@ -1,0 +1,94 @@
+#include "age/byte_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace kelvane::age {
+
+bool BufferedSource::Fill() {
+  if (start_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  if (end_ == buffer_.size()) return true;
+  const std::size_t read = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  end_ += read;
+  return read > 0;
+}
+
+std::optional<std::string> BufferedSource::ReadLine(std::size_t longest, bool& ended) {
+  std::string line;
+  ended = false;
+  for (;;) {
+    const auto* begin = buffer_.data() + start_;
+    const auto* stop = buffer_.data() + end_;
+    const auto* newline = std::find(begin, stop, std::uint8_t{'\n'});
+    const std::size_t take = static_cast<std::size_t>(newline - begin) + (newline != stop ? 1 : 0);
+    if (line.size() + take > longest + 1 || (newline == stop && line.size() + take > longest)) {
+      return std::nullopt;
+    }
+    line.append(reinterpret_cast<const char*>(begin), take);
+    start_ += take;
+    if (newline != stop) return line;
+    if (!Fill()) {
+      ended = true;
+      return line;
+    }
+  }
+}
+
+std::size_t BufferedSource::ReadFully(std::uint8_t* data, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (start_ == end_) {
+      // Large reads go past the buffer.
+      if (count - done >= buffer_.size()) {
+        const std::size_t read = source_.Read(data + done, count - done);
+        if (read == 0) break;
+        done += read;
+        continue;
+      }
+      start_ = end_ = 0;
+      if (!Fill()) break;
+    }
+    const std::size_t take = std::min(count - done, end_ - start_);
+    std::memcpy(data + done, buffer_.data() + start_, take);
+    start_ += take;
+    done += take;
+  }
+  return done;
+}
+
+bool BufferedSource::AtEnd() { return start_ == end_ && !Fill(); }
+
+std::span<const std::uint8_t> BufferedSource::Peek(std::size_t count) {
+  count = std::min(count, buffer_.size());
+  while (end_ - start_ < count && Fill()) {
+  }
+  return {buffer_.data() + start_, std::min(count, end_ - start_)};
+}
+
+std::size_t FileSource::Read(std::uint8_t* data, std::size_t count) {
+  return file_.Read(data, count);
+}
+
+void FileSink::Write(const std::uint8_t* data, std::size_t count) {
+  if (buffer_.size() + count > buffer_.capacity()) {
+    Flush();
+    if (count >= buffer_.capacity()) {
+      file_.Write(data, count);
+      return;
+    }
+  }
+  buffer_.insert(buffer_.end(), data, data + count);
+}
+
+void FileSink::Flush() {
+  if (!buffer_.empty()) file_.Write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+}  // namespace kelvane::age

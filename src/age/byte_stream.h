@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+class File;
+}
+
+namespace kelvane::age {
+
+// Where the format's bytes come from: a file, or the armor around one.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `count` bytes; 0 only at the end.
+  virtual std::size_t Read(std::uint8_t* data, std::size_t count) = 0;
+};
+
+// Where they go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const std::uint8_t* data, std::size_t count) = 0;
+  // Everything written so far handed on.
+  virtual void Flush() = 0;
+};
+
+// A source read ahead through a buffer, for the header's lines.
+class BufferedSource {
+ public:
+  explicit BufferedSource(ByteSource& source, std::size_t bufferSize = 1 << 16)
+      : source_(source), buffer_(bufferSize) {}
+
+  // The next line with its "\n", or what is left before the end; nothing when the line would be
+  // longer than `longest` bytes: only that much of it is read.
+  std::optional<std::string> ReadLine(std::size_t longest, bool& ended);
+  // Up to `count` bytes, as many as the source has.
+  std::size_t ReadFully(std::uint8_t* data, std::size_t count);
+  // Whether the source has no byte left.
+  bool AtEnd();
+  // Up to `count` of the next bytes (no more than the buffer holds), left to be read.
+  std::span<const std::uint8_t> Peek(std::size_t count);
+
+ private:
+  bool Fill();
+
+  ByteSource& source_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+// A file's bytes from its current position.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(File& file) : file_(file) {}
+  std::size_t Read(std::uint8_t* data, std::size_t count) override;
+
+ private:
+  File& file_;
+};
+
+// Writes to a file in large blocks.
+class FileSink : public ByteSink {
+ public:
+  explicit FileSink(File& file, std::size_t bufferSize = 1 << 18) : file_(file) {
+    buffer_.reserve(bufferSize);
+  }
+  void Write(const std::uint8_t* data, std::size_t count) override;
+  void Flush() override;
+
+ private:
+  File& file_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace kelvane::age

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "age/header.h"
+#include "age/secret.h"
+
+namespace kelvane::age {
+
+using PublicKey = std::array<std::uint8_t, 32>;
+
+// The work factor new passphrase files get, and the highest one a file may ask for: each step
+// doubles scrypt's time and memory (2^22 takes 4 GiB).
+inline constexpr int DefaultWorkFactor = 18;
+inline constexpr int MaxWorkFactor = 22;
+
+// X25519 keys as text: "age1..." for a recipient, "AGE-SECRET-KEY-1..." for an identity.
+std::string EncodeRecipient(const PublicKey& key);
+std::optional<PublicKey> DecodeRecipient(std::string_view text);
+// The returned text is a secret: the caller wipes it.
+std::string EncodeIdentity(const Key32& secret);
+std::optional<Key32> DecodeIdentity(std::string_view text);
+
+PublicKey RecipientOf(const Key32& identity);
+Key32 NewIdentity();
+
+// The keys of an identity file: one per line, with "#" comment lines and empty lines between.
+// Throws AgeError naming `path` for any other line.
+std::vector<Key32> ParseIdentities(std::string_view text, const std::string& path);
+// The recipients of a recipients file, likewise.
+std::vector<PublicKey> ParseRecipients(std::string_view text, const std::string& path);
+
+// A new identity file's text, as age-keygen writes it; `created` is the RFC 3339 time.
+std::string IdentityFileText(const Key32& identity, const std::string& created);
+
+Stanza ScryptStanza(const FileKey& fileKey, std::string_view passphrase, int workFactor);
+Stanza X25519Stanza(const FileKey& fileKey, const PublicKey& recipient);
+
+// The file key from the header's scrypt stanza: nothing when the passphrase is wrong. Throws
+// AgeError naming `path` when the header has no scrypt stanza, has others beside it, or its
+// stanza is malformed or asks for a work factor above MaxWorkFactor: all before any scrypt work.
+std::optional<FileKey> UnwrapScrypt(const Header& header, std::string_view passphrase,
+                                    const std::string& path);
+// The file key from the first X25519 stanza one of `identities` opens, or nothing. Stanzas of
+// other types are passed over; X25519 stanzas that break the format, and a scrypt stanza, throw.
+std::optional<FileKey> UnwrapX25519(const Header& header, const std::vector<Key32>& identities,
+                                    const std::string& path);
+
+// Whether the header is sealed with a passphrase.
+bool HasScryptStanza(const Header& header);
+
+}  // namespace kelvane::age

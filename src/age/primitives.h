@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "age/secret.h"
+
+// What libgcrypt gives, in the shapes the format needs, and HKDF, which it lacks.
+namespace kelvane::age {
+
+using Bytes = std::vector<std::uint8_t>;
+using Digest = std::array<std::uint8_t, 32>;
+
+inline constexpr std::size_t TagSize = 16;
+
+// Strong random bytes.
+void RandomBytes(std::uint8_t* data, std::size_t size);
+
+Digest HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
+
+// HKDF-SHA-256 (RFC 5869): extract with `salt`, expand with `info` to `length` bytes (at most
+// 255 * 32). The result is the caller's to wipe.
+void Hkdf(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t> salt,
+          std::string_view info, std::uint8_t* out, std::size_t length);
+inline void Hkdf(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t> salt,
+                 std::string_view info, Key32& out) {
+  Hkdf(ikm, salt, info, out.data(), out.size());
+}
+
+// scrypt with N = 2^logN, r = 8 and p = `parallel`, into `out`.
+void Scrypt(std::string_view passphrase, std::span<const std::uint8_t> salt, int logN,
+            std::uint8_t* out, std::size_t length, int parallel = 1);
+
+// X25519 (RFC 7748): `scalar` times `point`, or times the base point when `point` is null.
+void X25519(const Key32& scalar, const std::uint8_t* point, std::uint8_t out[32]);
+
+// Whether two byte strings are equal, in time that does not depend on where they differ.
+bool EqualInConstantTime(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
+// ChaCha20-Poly1305 (RFC 7539) under one key, for many messages.
+class ChaChaPoly {
+ public:
+  explicit ChaChaPoly(const Key32& key);
+  ~ChaChaPoly();
+  ChaChaPoly(const ChaChaPoly&) = delete;
+  ChaChaPoly& operator=(const ChaChaPoly&) = delete;
+
+  // `out` gets `size` + TagSize bytes.
+  void Seal(const std::uint8_t nonce[12], const std::uint8_t* plain, std::size_t size,
+            std::uint8_t* out);
+  // `out` gets `size` - TagSize bytes; false, with `out` wiped, when the tag does not match.
+  bool Open(const std::uint8_t nonce[12], const std::uint8_t* sealed, std::size_t size,
+            std::uint8_t* out);
+
+ private:
+  void* handle_ = nullptr;
+};
+
+}  // namespace kelvane::age
