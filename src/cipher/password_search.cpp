@@ -264,6 +264,8 @@ std::vector<std::string> PasswordsOf(std::vector<std::uint32_t> seeds,
   return sorted;
 }
 
+constexpr std::size_t kMostResults = 16;
+
 // What the workers of one length share.
 struct Shared {
   Shared(const RecoverRequest& r, const std::atomic<std::uint8_t>& s) : request(r), stop(s) {}
@@ -283,7 +285,8 @@ struct Shared {
     if (!Verified(request, scheme.targets[target], seeds)) return;
     std::sort(seeds.begin(), seeds.end());
     const std::lock_guard lock(mutex);
-    results.insert({std::move(seeds), target});
+    // Few known bits can fit many passwords; a handful is enough to show it.
+    if (results.size() < kMostResults) results.insert({std::move(seeds), target});
     found = true;
   }
 };
@@ -338,7 +341,7 @@ std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
 struct Table {
   struct Entry {
     std::uint64_t packed;
-    std::uint32_t seed;
+    std::uint32_t index;  // of the seed in its set
     std::uint32_t target;
   };
   int bucketBits = 0;
@@ -347,7 +350,6 @@ struct Table {
   std::vector<std::uint32_t> starts;
   std::vector<std::uint32_t> lowBits;
   std::vector<std::uint32_t> allBits;
-  std::vector<std::uint64_t> signatures;  // by entry
 
   std::size_t WordsPerBucket() const { return std::size_t{1} << (indexBits - 5); }
 };
@@ -365,22 +367,29 @@ Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
     ++table.indexBits;
   }
   const std::size_t buckets = std::size_t{1} << table.bucketBits;
-  table.entries.reserve(count);
-  for (std::size_t t = 0; t < scheme.targets.size(); ++t) {
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-      table.entries.push_back({scheme.Compact(signatures[i] ^ scheme.targets[t].value), seeds[i],
-                               static_cast<std::uint32_t>(t)});
+  const int bits = table.bucketBits;
+  // Into buckets by counting, then each bucket sorted on its own, where it fits in the cache.
+  table.starts.assign(buckets + 1, 0);
+  std::vector<std::uint64_t> packed(count);
+  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
+      packed[e] = scheme.Compact(signatures[i] ^ scheme.targets[t].value);
+      ++table.starts[BucketOf(packed[e], bits) + 1];
     }
   }
-  const int bits = table.bucketBits;
-  std::sort(table.entries.begin(), table.entries.end(),
-            [bits](const Table::Entry& a, const Table::Entry& b) {
-              const int ba = BucketOf(a.packed, bits), bb = BucketOf(b.packed, bits);
-              return ba != bb ? ba < bb : a.packed < b.packed;
-            });
-  table.starts.assign(buckets + 1, 0);
-  for (const Table::Entry& e : table.entries) ++table.starts[BucketOf(e.packed, bits) + 1];
   for (std::size_t b = 0; b < buckets; ++b) table.starts[b + 1] += table.starts[b];
+  table.entries.resize(count);
+  std::vector<std::uint32_t> next(table.starts.begin(), table.starts.end() - 1);
+  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
+      table.entries[next[BucketOf(packed[e], bits)]++] = {packed[e], static_cast<std::uint32_t>(i),
+                                                          static_cast<std::uint32_t>(t)};
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) {
+    std::sort(table.entries.begin() + table.starts[b], table.entries.begin() + table.starts[b + 1],
+              [](const Table::Entry& x, const Table::Entry& y) { return x.packed < y.packed; });
+  }
   const std::size_t words = table.WordsPerBucket();
   table.lowBits.assign(buckets * words, 0);
   table.allBits.assign(buckets * words, 0);
@@ -393,12 +402,6 @@ Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
       const auto all = static_cast<std::uint32_t>(Mix(packed) >> (64 - table.indexBits));
       table.allBits[b * words + (all >> 5)] |= 1u << (all & 31);
     }
-  }
-  // The signatures by entry, for the check on each target's own bits.
-  table.signatures.reserve(table.entries.size());
-  for (const Table::Entry& e : table.entries) {
-    const auto at = std::lower_bound(seeds.begin(), seeds.end(), e.seed) - seeds.begin();
-    table.signatures.push_back(signatures[at]);
   }
   return table;
 }
@@ -510,6 +513,15 @@ class Search {
     p.done = doneBefore_ + (current_ ? current_->done.load() : 0);
     p.total = total_;
     p.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    // Over the last second or two: the lengths before cost more a unit than the longest.
+    if (p.seconds - sampleSeconds_ >= 1) {
+      if (sampleSeconds_ > 0) {
+        rate_ = static_cast<double>(p.done - sampleDone_) / (p.seconds - sampleSeconds_);
+      }
+      sampleSeconds_ = p.seconds;
+      sampleDone_ = p.done;
+    }
+    p.rate = rate_;
     p.instructions = PairScanInstructions();
     progress_(p);
   }
@@ -557,34 +569,44 @@ class Search {
     shared.done += seeds.size();
   }
 
-  // A hash join: the last group's signatures with each target's bits in a sorted table, looked up
-  // from the first group's.
+  // A join of the two groups' signatures on each target's bits: both sides sorted, then merged.
   void TwoGroups(const Scheme& scheme, std::size_t s, int lastLength, Shared& shared) {
     const auto& first = seeds_.at(3);
     const auto& firstSignatures = Signatures(scheme, s, 3);
     const auto& last = seeds_.at(lastLength);
     const auto& lastSignatures = Signatures(scheme, s, lastLength);
+    using Keyed = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+    auto sorted = [&](const std::vector<std::uint32_t>& seeds,
+                      const std::vector<std::uint64_t>& signatures, std::uint64_t mask,
+                      std::uint64_t value) {
+      Keyed keyed(seeds.size());
+      for (std::size_t i = 0; i < seeds.size(); ++i) {
+        keyed[i] = {(signatures[i] ^ value) & mask, seeds[i]};
+      }
+      std::sort(keyed.begin(), keyed.end());
+      return keyed;
+    };
     WithProgress([&] {
       for (std::size_t t = 0; t < scheme.targets.size() && !shared.Ended(); ++t) {
         const Target& target = scheme.targets[t];
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> table(last.size());
-        for (std::size_t i = 0; i < last.size(); ++i) {
-          table[i] = {(lastSignatures[i] ^ target.value) & target.mask, last[i]};
-        }
-        std::sort(table.begin(), table.end());
-        const std::size_t slices = (first.size() + 8191) / 8192;
-        InParallel(slices, threads_, [&](std::size_t slice) {
-          if (shared.Ended()) return;
-          const std::size_t end = std::min(first.size(), (slice + 1) * 8192);
-          for (std::size_t i = slice * 8192; i < end; ++i) {
-            const std::pair<std::uint64_t, std::uint32_t> key{firstSignatures[i] & target.mask, 0};
-            for (auto at = std::lower_bound(table.begin(), table.end(), key);
-                 at != table.end() && at->first == key.first; ++at) {
-              shared.Candidate(scheme, t, {first[i], at->second});
+        // Targets of one type share their mask, and every length its first group.
+        auto [at, added] = firstSorted_.try_emplace({s, target.mask});
+        if (added) at->second = sorted(first, firstSignatures, target.mask, 0);
+        const Keyed& left = at->second;
+        const Keyed right = sorted(last, lastSignatures, target.mask, target.value);
+        for (std::size_t l = 0, r = 0; l < left.size() && r < right.size();) {
+          if (left[l].first < right[r].first) {
+            ++l;
+          } else if (right[r].first < left[l].first) {
+            ++r;
+          } else {
+            for (std::size_t k = r; k < right.size() && right[k].first == left[l].first; ++k) {
+              shared.Candidate(scheme, t, {left[l].second, right[k].second});
             }
+            ++l;
           }
-          shared.done += (end - slice * 8192) / scheme.targets.size();
-        });
+        }
+        shared.done += first.size() / scheme.targets.size();
       }
     });
   }
@@ -628,8 +650,9 @@ class Search {
               const std::uint64_t key = outer.packed[a] ^ inner.packed[b];
               const auto all = static_cast<std::uint32_t>(Mix(key) >> (64 - table.indexBits));
               if (((allBits[all >> 5] >> (all & 31)) & 1) == 0) continue;
-              Lookup(scheme, table, c, key, outer.signatures[a] ^ inner.signatures[b],
-                     {outer.seeds[a], inner.seeds[b]}, shared);
+              Lookup(scheme, table, full, fullSignatures, c, key,
+                     outer.signatures[a] ^ inner.signatures[b], {outer.seeds[a], inner.seeds[b]},
+                     shared);
             }
           }
           shared.done += pairs;
@@ -638,7 +661,8 @@ class Search {
     });
   }
 
-  void Lookup(const Scheme& scheme, const Table& table, std::size_t bucket, std::uint64_t key,
+  void Lookup(const Scheme& scheme, const Table& table, const std::vector<std::uint32_t>& seeds,
+              const std::vector<std::uint64_t>& signatures, std::size_t bucket, std::uint64_t key,
               std::uint64_t pairSignature, std::array<std::uint32_t, 2> pair, Shared& shared) {
     const auto begin = table.entries.begin() + table.starts[bucket];
     const auto end = table.entries.begin() + table.starts[bucket + 1];
@@ -646,9 +670,8 @@ class Search {
                                [](const Table::Entry& e, std::uint64_t k) { return e.packed < k; });
     for (; at != end && at->packed == key; ++at) {
       const Target& target = scheme.targets[at->target];
-      const std::uint64_t signature = table.signatures[at - table.entries.begin()];
-      if (((pairSignature ^ signature ^ target.value) & target.mask) != 0) continue;
-      shared.Candidate(scheme, at->target, {pair[0], pair[1], at->seed});
+      if (((pairSignature ^ signatures[at->index] ^ target.value) & target.mask) != 0) continue;
+      shared.Candidate(scheme, at->target, {pair[0], pair[1], seeds[at->index]});
     }
   }
 
@@ -676,9 +699,15 @@ class Search {
   std::map<std::pair<std::size_t, int>, std::vector<std::uint64_t>> signatures_;
   std::map<std::size_t, std::optional<Table>> tables_;
   std::map<std::pair<std::size_t, int>, std::optional<Side>> sides_;
+  std::map<std::pair<std::size_t, std::uint64_t>,
+           std::vector<std::pair<std::uint64_t, std::uint32_t>>>
+      firstSorted_;
   std::uint64_t total_ = 0;
   std::uint64_t doneBefore_ = 0;
   Shared* current_ = nullptr;
+  double sampleSeconds_ = 0;
+  std::uint64_t sampleDone_ = 0;
+  double rate_ = 0;
   int length_ = 0;
   std::string label_;
 };
@@ -686,8 +715,7 @@ class Search {
 }  // namespace
 
 std::optional<double> RecoverProgress::SecondsLeft() const {
-  const double rate = Rate();
-  if (rate <= 0 || done == 0) return std::nullopt;
+  if (rate <= 0) return std::nullopt;
   return static_cast<double>(total > done ? total - done : 0) / rate;
 }
 

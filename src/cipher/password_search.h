@@ -42,9 +42,9 @@ struct RecoverProgress {
   std::uint64_t done = 0;
   std::uint64_t total = 0;   // of the whole search, every length
   double seconds = 0;        // since the search began
+  double rate = 0;           // work a second over the last seconds; 0 until known
   std::string instructions;  // the inner loop's vectors
 
-  double Rate() const { return seconds > 0 ? static_cast<double>(done) / seconds : 0; }
   // Nothing until the rate is known.
   std::optional<double> SecondsLeft() const;
 };
