@@ -360,7 +360,7 @@ Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
   const std::size_t count = seeds.size() * scheme.targets.size();
   // Buckets small enough that their bitmaps stay in the core's own cache while a block of pairs
   // is tested against them; one bit in 64 set, so few pairs pass.
-  while ((count >> table.bucketBits) > 8192 && table.bucketBits < 12) ++table.bucketBits;
+  while ((count >> table.bucketBits) > 4096 && table.bucketBits < 12) ++table.bucketBits;
   const std::size_t perBucket = std::max<std::size_t>(1, count >> table.bucketBits);
   table.indexBits = 10;
   while ((std::size_t{1} << table.indexBits) < perBucket * 64 && table.indexBits < 24) {
@@ -589,11 +589,24 @@ class Search {
     WithProgress([&] {
       for (std::size_t t = 0; t < scheme.targets.size() && !shared.Ended(); ++t) {
         const Target& target = scheme.targets[t];
-        // Targets of one type share their mask, and every length its first group.
+        const Keyed right = sorted(last, lastSignatures, target.mask, target.value);
+        if (right.size() * 8 < first.size()) {
+          // A small last group fits in the cache: looked up from the first, unsorted.
+          for (std::size_t i = 0; i < first.size(); ++i) {
+            const std::uint64_t key = firstSignatures[i] & target.mask;
+            auto at = std::lower_bound(right.begin(), right.end(),
+                                       std::pair<std::uint64_t, std::uint32_t>{key, 0});
+            for (; at != right.end() && at->first == key; ++at) {
+              shared.Candidate(scheme, t, {first[i], at->second});
+            }
+          }
+          shared.done += first.size() / scheme.targets.size();
+          continue;
+        }
+        // Targets of one type share their mask, and the lengths their first group.
         auto [at, added] = firstSorted_.try_emplace({s, target.mask});
         if (added) at->second = sorted(first, firstSignatures, target.mask, 0);
         const Keyed& left = at->second;
-        const Keyed right = sorted(last, lastSignatures, target.mask, target.value);
         for (std::size_t l = 0, r = 0; l < left.size() && r < right.size();) {
           if (left[l].first < right[r].first) {
             ++l;

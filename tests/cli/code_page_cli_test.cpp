@@ -162,7 +162,7 @@ TEST_F(CodePageCliTest, UnknownCodePagesAreRefusedWithTheKnownOnes) {
       {{"decrypt", "a", "b", "--code-page"},
        "kelvane-cli: option '--code-page' needs a value\n" + hint},
       {{"burn", "--code-page", "1251", "a"},
-       "kelvane-cli: option '--code-page' is only for encrypt and decrypt\n" + hint},
+       "kelvane-cli: option '--code-page' is only for encrypt, decrypt and recover\n" + hint},
   };
   for (const auto& c : cases) {
     const CliResult r = RunCli(c.args);
