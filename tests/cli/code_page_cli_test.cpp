@@ -162,7 +162,9 @@ TEST_F(CodePageCliTest, UnknownCodePagesAreRefusedWithTheKnownOnes) {
       {{"decrypt", "a", "b", "--code-page"},
        "kelvane-cli: option '--code-page' needs a value\n" + hint},
       {{"burn", "--code-page", "1251", "a"},
-       "kelvane-cli: option '--code-page' is only for the legacy format's encrypt, decrypt and migrate\n" + hint},
+       "kelvane-cli: option '--code-page' is only for the legacy format's encrypt, decrypt, "
+       "migrate and recover\n" +
+           hint},
   };
   for (const auto& c : cases) {
     const CliResult r = RunCli(c.args);

@@ -20,7 +20,7 @@ touch plain.txt ./-notes
 
 # A command line, completed at its end | what is offered, sorted (C order), space-separated.
 cases=(
-  "kelvane-cli |--help --version -h burn decrypt encrypt"
+  "kelvane-cli |--help --version -h burn decrypt encrypt recover"
   "kelvane-cli en|encrypt"
   "kelvane-cli --verbose de|decrypt"
   "kelvane-cli burn --r|--rounds"
@@ -43,6 +43,13 @@ cases=(
   "kelvane-cli encrypt --target-directory=ou|outdir"
   "kelvane-cli encrypt -t outdir |-notes outdir plain.txt"
   "kelvane-cli decrypt -- -|-notes"
+  "kelvane-cli rec|recover"
+  "kelvane-cli recover --t|--threads --type"
+  "kelvane-cli recover --type |7z auto gif jpeg mp3 mp4 office pdf png rar text zip"
+  "kelvane-cli recover --type=p|pdf png"
+  "kelvane-cli recover --alphabet |all alnum digits printable"
+  "kelvane-cli recover --max-length 9 --known 25@0 --threads |"
+  "kelvane-cli recover --type pdf pl|plain.txt"
 )
 
 # What the completion offers at the end of $2, with bash-completion loaded unless $1 is "plain".

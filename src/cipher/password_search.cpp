@@ -1,0 +1,759 @@
+#include "cipher/password_search.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "cipher/pair_scan.h"
+#include "cipher/password_seeds.h"
+#include "cipher/random_source.h"
+#include "cipher/seed_sets.h"
+
+namespace kelvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The keystream of a seed at any offset without stepping there: the state `offset + 1` steps on
+// is one multiply-add from the seed.
+struct Jump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+};
+
+Jump JumpTo(std::uint64_t steps) {
+  Jump result;
+  Jump power{TRandomSource::Multiplier, TRandomSource::Increment};
+  while (steps > 0) {
+    if (steps & 1) {
+      result = {result.multiplier * power.multiplier,
+                result.increment * power.multiplier + power.increment};
+    }
+    power = {power.multiplier * power.multiplier,
+             power.increment * power.multiplier + power.increment};
+    steps >>= 1;
+  }
+  return result;
+}
+
+std::uint8_t KeystreamByte(std::uint32_t seed, const Jump& jump) {
+  return static_cast<std::uint8_t>((seed * jump.multiplier + jump.increment) >> 24);
+}
+
+// The bytes a search compares, from each seed's keystream: the bytes at up to eight offsets, or
+// the top bits of the first 64 bytes (for text). Eight bits per byte, byte j at bits 8j.
+constexpr std::size_t kPrefix = 64;
+
+// One way the file may begin, as the search sees it: which bits of the signature it knows, and
+// what the keystream must give there.
+struct Target {
+  std::string type;
+  std::uint64_t mask = 0;
+  std::uint64_t value = 0;       // the keystream's bits where known
+  std::vector<KnownByte> bytes;  // all it knows, for the exact check
+};
+
+// Targets searched together: the same signature, and enough known bits in common to share one
+// table.
+struct Scheme {
+  bool topBits = false;
+  std::vector<std::uint64_t> offsets;  // byte j of the signature; empty for top bits
+  std::vector<Jump> jumps;             // for offsets beyond the prefix
+  std::uint64_t common = ~std::uint64_t{0};
+  std::vector<Target> targets;
+  // Packs the common bits to the bottom of a word, byte by byte.
+  std::array<std::array<std::uint64_t, 256>, 8> compactTable{};
+
+  std::string Label() const {
+    std::string label;
+    for (const Target& t : targets) {
+      if (label.find(t.type) != std::string::npos) continue;
+      label += (label.empty() ? "" : ", ") + t.type;
+    }
+    return label;
+  }
+
+  void PrepareCompaction() {
+    int shift = 0;
+    for (int j = 0; j < 8; ++j) {
+      const auto byteMask = static_cast<std::uint8_t>(common >> (8 * j));
+      for (unsigned b = 0; b < 256; ++b) {
+        std::uint64_t packed = 0;
+        int k = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (byteMask & (1u << bit)) packed |= std::uint64_t{(b >> bit) & 1u} << k++;
+        }
+        compactTable[j][b] = shift < 64 ? packed << shift : 0;
+      }
+      shift += std::popcount(byteMask);
+    }
+  }
+
+  std::uint64_t Compact(std::uint64_t signature) const {
+    std::uint64_t packed = 0;
+    for (int j = 0; j < 8; ++j) packed |= compactTable[j][(signature >> (8 * j)) & 0xFF];
+    return packed;
+  }
+
+  std::uint64_t Signature(std::uint32_t seed) const {
+    std::array<std::uint8_t, kPrefix> prefix{};
+    TRandomSource source;
+    source.SetSeed(static_cast<std::int32_t>(seed));
+    XorKeystream(source, prefix.data(), prefix.size());
+    std::uint64_t signature = 0;
+    if (topBits) {
+      for (std::size_t i = 0; i < kPrefix; ++i)
+        signature |= static_cast<std::uint64_t>(prefix[i] >> 7) << i;
+      return signature;
+    }
+    for (std::size_t j = 0; j < offsets.size(); ++j) {
+      const std::uint8_t k =
+          offsets[j] < kPrefix ? prefix[offsets[j]] : KeystreamByte(seed, jumps[j]);
+      signature |= std::uint64_t{k} << (8 * j);
+    }
+    return signature;
+  }
+};
+
+bool SameOffsets(const Scheme& scheme, const std::vector<std::uint64_t>& offsets, bool topBits) {
+  return scheme.topBits == topBits && scheme.offsets == offsets;
+}
+
+// The target of `bytes` for a file that begins with `head`, on the signature `offsets` or top
+// bits; nothing when the file holds none of its bytes.
+std::optional<Target> TargetOf(const std::string& type, std::vector<KnownByte> bytes,
+                               const std::vector<std::uint8_t>& head,
+                               const std::vector<std::uint64_t>& offsets, bool topBits) {
+  std::erase_if(bytes, [&](const KnownByte& b) { return b.offset >= head.size() || b.mask == 0; });
+  if (bytes.empty()) return std::nullopt;
+  Target target{type, 0, 0, bytes};
+  for (const KnownByte& b : bytes) {
+    const auto k = static_cast<std::uint8_t>((head[b.offset] ^ b.value) & b.mask);
+    if (topBits) {
+      if (b.offset < kPrefix && (b.mask & 0x80)) {
+        target.mask |= std::uint64_t{1} << b.offset;
+        target.value |= std::uint64_t{static_cast<std::uint8_t>(k >> 7)} << b.offset;
+      }
+      continue;
+    }
+    const auto at = std::find(offsets.begin(), offsets.end(), b.offset);
+    if (at == offsets.end()) continue;
+    const int j = static_cast<int>(at - offsets.begin());
+    target.mask |= std::uint64_t{b.mask} << (8 * j);
+    target.value |= std::uint64_t{k} << (8 * j);
+  }
+  return target;
+}
+
+// The schemes for the request: the types' patterns on the first eight bytes, merged while they
+// share 32 known bits; the bytes given by hand on their own offsets; text on its top bits.
+std::vector<Scheme> SchemesFor(const RecoverRequest& request, std::vector<std::string>& types) {
+  std::vector<Scheme> schemes;
+  auto add = [&](const std::optional<Target>& target, const std::vector<std::uint64_t>& offsets,
+                 bool topBits) {
+    if (!target) return;
+    for (Scheme& scheme : schemes) {
+      if (SameOffsets(scheme, offsets, topBits) &&
+          std::popcount(scheme.common & target->mask) >= 32) {
+        scheme.common &= target->mask;
+        scheme.targets.push_back(*target);
+        return;
+      }
+    }
+    Scheme scheme;
+    scheme.topBits = topBits;
+    scheme.offsets = offsets;
+    for (const std::uint64_t offset : offsets) scheme.jumps.push_back(JumpTo(offset + 1));
+    scheme.common = target->mask;
+    scheme.targets.push_back(*target);
+    schemes.push_back(std::move(scheme));
+  };
+
+  std::vector<KnownByte> known = request.known;
+  std::sort(known.begin(), known.end(),
+            [](const KnownByte& a, const KnownByte& b) { return a.offset < b.offset; });
+  const std::vector<std::uint64_t> firstEight = {0, 1, 2, 3, 4, 5, 6, 7};
+  if (request.types.empty() && !known.empty()) {
+    std::vector<std::uint64_t> offsets;
+    for (const KnownByte& b : known) {
+      if (b.offset < request.head.size() && offsets.size() < 8 &&
+          std::find(offsets.begin(), offsets.end(), b.offset) == offsets.end()) {
+        offsets.push_back(b.offset);
+      }
+    }
+    types = {std::string(GivenType)};
+    add(TargetOf(std::string(GivenType), known, request.head, offsets, false), offsets, false);
+    for (Scheme& scheme : schemes) scheme.PrepareCompaction();
+    return schemes;
+  }
+
+  types = request.types;
+  if (types.empty()) {
+    types = KnownTypeNames();
+    if (const auto suggested = TypeSuggestedByName(request.fileName)) {
+      std::erase(types, *suggested);
+      types.insert(types.begin(), *suggested);
+    }
+  }
+  for (const std::string& type : types) {
+    if (type == TextType) {
+      std::vector<KnownByte> bytes = known;
+      for (std::uint64_t i = 0; i < kPrefix; ++i) bytes.push_back({i, 0x00, 0x80});
+      add(TargetOf(type, bytes, request.head, {}, true), {}, true);
+      continue;
+    }
+    for (FilePattern& pattern : PatternsOf(type)) {
+      pattern.bytes.insert(pattern.bytes.end(), known.begin(), known.end());
+      add(TargetOf(type, pattern.bytes, request.head, firstEight, false), firstEight, false);
+    }
+  }
+  for (Scheme& scheme : schemes) scheme.PrepareCompaction();
+  return schemes;
+}
+
+// A found set of seeds, once checked: every known byte, then the type's structure over the whole
+// head.
+bool Verified(const RecoverRequest& request, const Target& target,
+              const std::vector<std::uint32_t>& seeds) {
+  for (const KnownByte& b : target.bytes) {
+    std::uint8_t k = 0;
+    const Jump jump = JumpTo(b.offset + 1);
+    for (const std::uint32_t seed : seeds) k ^= KeystreamByte(seed, jump);
+    if (((request.head[b.offset] ^ k ^ b.value) & b.mask) != 0) return false;
+  }
+  std::vector<std::uint8_t> plain = request.head;
+  for (const std::uint32_t seed : seeds) {
+    TRandomSource source;
+    source.SetSeed(static_cast<std::int32_t>(seed));
+    XorKeystream(source, plain.data(), plain.size());
+  }
+  return HasStructure(target.type, plain);
+}
+
+// Every password whose groups give `seeds` in some order, shortest first: the keystreams are
+// XORed, so the order of the groups does not matter, and neither does how the digits split.
+std::vector<std::string> PasswordsOf(std::vector<std::uint32_t> seeds,
+                                     const std::vector<std::uint8_t>& alphabet) {
+  std::set<std::string> passwords;
+  std::sort(seeds.begin(), seeds.end());
+  do {
+    // Every group but the last holds three bytes; the last one to three.
+    std::vector<std::string> prefixes = {""};
+    for (std::size_t g = 0; g + 1 < seeds.size(); ++g) {
+      std::vector<std::string> longer;
+      for (const std::string& group : GroupsOfSeed(seeds[g], 3, alphabet)) {
+        for (const std::string& prefix : prefixes) longer.push_back(prefix + group);
+      }
+      prefixes = std::move(longer);
+    }
+    for (int last = 1; last <= 3; ++last) {
+      for (const std::string& group : GroupsOfSeed(seeds.back(), last, alphabet)) {
+        for (const std::string& prefix : prefixes) passwords.insert(prefix + group);
+      }
+    }
+  } while (std::next_permutation(seeds.begin(), seeds.end()));
+  std::vector<std::string> sorted(passwords.begin(), passwords.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  return sorted;
+}
+
+constexpr std::size_t kMostResults = 16;
+
+// What the workers of one length share.
+struct Shared {
+  Shared(const RecoverRequest& r, const std::atomic<std::uint8_t>& s) : request(r), stop(s) {}
+
+  const RecoverRequest& request;
+  const std::atomic<std::uint8_t>& stop;
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> found{false};
+  std::mutex mutex;
+  std::set<std::pair<std::vector<std::uint32_t>, std::size_t>> results;  // sorted seeds, target
+
+  bool Ended() const {
+    return stop.load(std::memory_order_relaxed) != 0 || found.load(std::memory_order_relaxed);
+  }
+
+  void Candidate(const Scheme& scheme, std::size_t target, std::vector<std::uint32_t> seeds) {
+    if (!Verified(request, scheme.targets[target], seeds)) return;
+    std::sort(seeds.begin(), seeds.end());
+    const std::lock_guard lock(mutex);
+    // Few known bits can fit many passwords; a handful is enough to show it.
+    if (results.size() < kMostResults) results.insert({std::move(seeds), target});
+    found = true;
+  }
+};
+
+// The seeds of one group length, with their signatures and packed common bits, grouped into
+// buckets by the top bits of the packed word.
+struct Side {
+  std::vector<std::uint32_t> seeds;
+  std::vector<std::uint64_t> signatures;
+  std::vector<std::uint64_t> packed;
+  std::vector<std::uint32_t> keys;  // the low 32 bits of packed, for the inner loop
+  std::vector<std::uint32_t> starts;
+};
+
+int BucketOf(std::uint64_t packed, int bucketBits) {
+  return bucketBits == 0
+             ? 0
+             : static_cast<int>(static_cast<std::uint32_t>(packed) >> (32 - bucketBits));
+}
+
+Side MakeSide(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
+              const std::vector<std::uint64_t>& signatures, int bucketBits) {
+  const std::size_t buckets = std::size_t{1} << bucketBits;
+  std::vector<std::uint32_t> counts(buckets + 1, 0);
+  std::vector<std::uint64_t> packed(seeds.size());
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    packed[i] = scheme.Compact(signatures[i]);
+    ++counts[BucketOf(packed[i], bucketBits) + 1];
+  }
+  for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
+  Side side;
+  side.starts = counts;
+  side.seeds.resize(seeds.size());
+  side.signatures.resize(seeds.size());
+  side.packed.resize(seeds.size());
+  side.keys.resize(seeds.size());
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const std::uint32_t at = counts[BucketOf(packed[i], bucketBits)]++;
+    side.seeds[at] = seeds[i];
+    side.signatures[at] = signatures[i];
+    side.packed[at] = packed[i];
+    side.keys[at] = static_cast<std::uint32_t>(packed[i]);
+  }
+  return side;
+}
+
+std::uint64_t Mix(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+
+// The third group's seeds for every target, packed and bucketed as a Side's, with two bitmaps
+// per bucket: one on the low bits of the key for the inner loop, one on a hash of all its bits
+// for the few pairs that pass.
+struct Table {
+  struct Entry {
+    std::uint64_t packed;
+    std::uint32_t index;  // of the seed in its set
+    std::uint32_t target;
+  };
+  int bucketBits = 0;
+  int indexBits = 0;
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint32_t> lowBits;
+  std::vector<std::uint32_t> allBits;
+
+  std::size_t WordsPerBucket() const { return std::size_t{1} << (indexBits - 5); }
+};
+
+Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
+                const std::vector<std::uint64_t>& signatures) {
+  Table table;
+  const std::size_t count = seeds.size() * scheme.targets.size();
+  // Buckets small enough that their bitmaps stay in the core's own cache while a block of pairs
+  // is tested against them; one bit in 64 set, so few pairs pass.
+  while ((count >> table.bucketBits) > 4096 && table.bucketBits < 12) ++table.bucketBits;
+  const std::size_t perBucket = std::max<std::size_t>(1, count >> table.bucketBits);
+  table.indexBits = 10;
+  while ((std::size_t{1} << table.indexBits) < perBucket * 64 && table.indexBits < 24) {
+    ++table.indexBits;
+  }
+  const std::size_t buckets = std::size_t{1} << table.bucketBits;
+  const int bits = table.bucketBits;
+  // Into buckets by counting, then each bucket sorted on its own, where it fits in the cache.
+  table.starts.assign(buckets + 1, 0);
+  std::vector<std::uint64_t> packed(count);
+  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
+      packed[e] = scheme.Compact(signatures[i] ^ scheme.targets[t].value);
+      ++table.starts[BucketOf(packed[e], bits) + 1];
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) table.starts[b + 1] += table.starts[b];
+  table.entries.resize(count);
+  std::vector<std::uint32_t> next(table.starts.begin(), table.starts.end() - 1);
+  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
+      table.entries[next[BucketOf(packed[e], bits)]++] = {packed[e], static_cast<std::uint32_t>(i),
+                                                          static_cast<std::uint32_t>(t)};
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) {
+    std::sort(table.entries.begin() + table.starts[b], table.entries.begin() + table.starts[b + 1],
+              [](const Table::Entry& x, const Table::Entry& y) { return x.packed < y.packed; });
+  }
+  const std::size_t words = table.WordsPerBucket();
+  table.lowBits.assign(buckets * words, 0);
+  table.allBits.assign(buckets * words, 0);
+  const std::uint32_t indexMask = (std::uint32_t{1} << table.indexBits) - 1;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    for (std::uint32_t e = table.starts[b]; e < table.starts[b + 1]; ++e) {
+      const std::uint64_t packed = table.entries[e].packed;
+      const std::uint32_t low = static_cast<std::uint32_t>(packed) & indexMask;
+      table.lowBits[b * words + (low >> 5)] |= 1u << (low & 31);
+      const auto all = static_cast<std::uint32_t>(Mix(packed) >> (64 - table.indexBits));
+      table.allBits[b * words + (all >> 5)] |= 1u << (all & 31);
+    }
+  }
+  return table;
+}
+
+// Splits `count` items over the threads, a slice at a time from a shared counter.
+template <class Work>
+void InParallel(std::size_t count, unsigned threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+class Search {
+ public:
+  Search(const RecoverRequest& request, const std::atomic<std::uint8_t>& stop,
+         const RecoverProgressFunction& progress)
+      : request_(request), stop_(stop), progress_(progress), start_(Clock::now()) {
+    threads_ =
+        request.threads != 0 ? request.threads : std::max(1u, std::thread::hardware_concurrency());
+    for (int length = 1; length <= 3; ++length) {
+      if (length <= request.maxLength) seeds_[length] = GroupSeeds(request.alphabet, length);
+    }
+  }
+
+  RecoverResult Run() {
+    RecoverResult result;
+    schemes_ = SchemesFor(request_, result.typesSearched);
+    for (int length = 1; length <= request_.maxLength; ++length) {
+      for (std::size_t s = 0; s < schemes_.size(); ++s) total_ += WorkOf(length);
+    }
+    for (int length = 1; length <= request_.maxLength; ++length) {
+      for (std::size_t s = 0; s < schemes_.size(); ++s) {
+        Shared shared(request_, stop_);
+        current_ = &shared;
+        length_ = length;
+        label_ = schemes_[s].Label();
+        Report();
+        SearchLength(schemes_[s], s, length, shared);
+        doneBefore_ += shared.done;
+        current_ = nullptr;
+        for (const auto& [seeds, target] : shared.results) {
+          FoundPasswords found{schemes_[s].targets[target].type, seeds,
+                               PasswordsOf(seeds, request_.alphabet)};
+          found.seeds.clear();
+          for (const std::int32_t seed : PasswordSeeds(found.passwords.front())) {
+            found.seeds.push_back(static_cast<std::uint32_t>(seed));
+          }
+          result.found.push_back(std::move(found));
+        }
+        if (stop_.load() != 0) {
+          result.outcome = RecoverOutcome::Stopped;
+          return Finish(result, length);
+        }
+        if (!result.found.empty()) {
+          result.outcome = RecoverOutcome::Found;
+          return Finish(result, length);
+        }
+      }
+    }
+    result.outcome = RecoverOutcome::NotFound;
+    return Finish(result, request_.maxLength);
+  }
+
+ private:
+  RecoverResult& Finish(RecoverResult& result, int length) {
+    result.longestSearched = length;
+    result.work = doneBefore_;
+    result.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    std::stable_sort(result.found.begin(), result.found.end(),
+                     [](const FoundPasswords& a, const FoundPasswords& b) {
+                       return a.passwords.front().size() < b.passwords.front().size();
+                     });
+    return result;
+  }
+
+  std::uint64_t WorkOf(int length) const {
+    const std::vector<int> groups = GroupLengths(length);
+    const std::uint64_t last = seeds_.at(groups.back()).size();
+    if (groups.size() == 1) return last;
+    const std::uint64_t full = seeds_.at(3).size();
+    if (groups.size() == 2) return full;
+    if (groups.back() == 3) return full * (full + 1) / 2;
+    return last * full;
+  }
+
+  const std::vector<std::uint64_t>& Signatures(const Scheme& scheme, std::size_t s, int length) {
+    auto& cached = signatures_[{s, length}];
+    if (cached.empty()) {
+      const std::vector<std::uint32_t>& seeds = seeds_.at(length);
+      cached.resize(seeds.size());
+      InParallel((seeds.size() + 4095) / 4096, threads_, [&](std::size_t slice) {
+        const std::size_t end = std::min(seeds.size(), (slice + 1) * 4096);
+        for (std::size_t i = slice * 4096; i < end; ++i) cached[i] = scheme.Signature(seeds[i]);
+      });
+    }
+    return cached;
+  }
+
+  void Report() {
+    if (!progress_) return;
+    RecoverProgress p;
+    p.length = length_;
+    p.searching = label_;
+    p.done = doneBefore_ + (current_ ? current_->done.load() : 0);
+    p.total = total_;
+    p.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    // Over the last second or two: the lengths before cost more a unit than the longest.
+    if (p.seconds - sampleSeconds_ >= 1) {
+      if (sampleSeconds_ > 0) {
+        rate_ = static_cast<double>(p.done - sampleDone_) / (p.seconds - sampleSeconds_);
+      }
+      sampleSeconds_ = p.seconds;
+      sampleDone_ = p.done;
+    }
+    p.rate = rate_;
+    p.instructions = PairScanInstructions();
+    progress_(p);
+  }
+
+  // Runs `work` on the worker threads while this thread reports progress.
+  template <class Work>
+  void WithProgress(const Work& work) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
+    std::thread runner([&] {
+      work();
+      const std::lock_guard lock(mutex);
+      over = true;
+      ended.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, std::chrono::milliseconds(200), [&] { return over; })) {
+      lock.unlock();
+      Report();
+      lock.lock();
+    }
+    lock.unlock();
+    runner.join();
+  }
+
+  void SearchLength(const Scheme& scheme, std::size_t s, int length, Shared& shared) {
+    const std::vector<int> groups = GroupLengths(length);
+    if (groups.size() == 1) return OneGroup(scheme, s, length, shared);
+    if (groups.size() == 2) return TwoGroups(scheme, s, groups[1], shared);
+    return ThreeGroups(scheme, s, groups[2], shared);
+  }
+
+  void OneGroup(const Scheme& scheme, std::size_t s, int length, Shared& shared) {
+    const auto& seeds = seeds_.at(length);
+    const auto& signatures = Signatures(scheme, s, length);
+    for (std::size_t i = 0; i < seeds.size() && !shared.Ended(); ++i) {
+      for (std::size_t t = 0; t < scheme.targets.size(); ++t) {
+        const Target& target = scheme.targets[t];
+        if (((signatures[i] ^ target.value) & target.mask) == 0) {
+          shared.Candidate(scheme, t, {seeds[i]});
+        }
+      }
+    }
+    shared.done += seeds.size();
+  }
+
+  // A join of the two groups' signatures on each target's bits: both sides sorted, then merged.
+  void TwoGroups(const Scheme& scheme, std::size_t s, int lastLength, Shared& shared) {
+    const auto& first = seeds_.at(3);
+    const auto& firstSignatures = Signatures(scheme, s, 3);
+    const auto& last = seeds_.at(lastLength);
+    const auto& lastSignatures = Signatures(scheme, s, lastLength);
+    using Keyed = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+    auto sorted = [&](const std::vector<std::uint32_t>& seeds,
+                      const std::vector<std::uint64_t>& signatures, std::uint64_t mask,
+                      std::uint64_t value) {
+      Keyed keyed(seeds.size());
+      for (std::size_t i = 0; i < seeds.size(); ++i) {
+        keyed[i] = {(signatures[i] ^ value) & mask, seeds[i]};
+      }
+      std::sort(keyed.begin(), keyed.end());
+      return keyed;
+    };
+    WithProgress([&] {
+      for (std::size_t t = 0; t < scheme.targets.size() && !shared.Ended(); ++t) {
+        const Target& target = scheme.targets[t];
+        const Keyed right = sorted(last, lastSignatures, target.mask, target.value);
+        if (right.size() * 8 < first.size()) {
+          // A small last group fits in the cache: looked up from the first, unsorted.
+          for (std::size_t i = 0; i < first.size(); ++i) {
+            const std::uint64_t key = firstSignatures[i] & target.mask;
+            auto at = std::lower_bound(right.begin(), right.end(),
+                                       std::pair<std::uint64_t, std::uint32_t>{key, 0});
+            for (; at != right.end() && at->first == key; ++at) {
+              shared.Candidate(scheme, t, {first[i], at->second});
+            }
+          }
+          shared.done += first.size() / scheme.targets.size();
+          continue;
+        }
+        // Targets of one type share their mask, and the lengths their first group.
+        auto [at, added] = firstSorted_.try_emplace({s, target.mask});
+        if (added) at->second = sorted(first, firstSignatures, target.mask, 0);
+        const Keyed& left = at->second;
+        for (std::size_t l = 0, r = 0; l < left.size() && r < right.size();) {
+          if (left[l].first < right[r].first) {
+            ++l;
+          } else if (right[r].first < left[l].first) {
+            ++r;
+          } else {
+            for (std::size_t k = r; k < right.size() && right[k].first == left[l].first; ++k) {
+              shared.Candidate(scheme, t, {left[l].second, right[k].second});
+            }
+            ++l;
+          }
+        }
+        shared.done += first.size() / scheme.targets.size();
+      }
+    });
+  }
+
+  // The two smaller sets crossed, block by block of buckets, each pair looked up in the third
+  // set's table. When all three are the set of three-byte groups, a pair and its reverse find the
+  // same passwords, so each unordered pair is tested once.
+  void ThreeGroups(const Scheme& scheme, std::size_t s, int lastLength, Shared& shared) {
+    const bool unordered = lastLength == 3;
+    const auto& full = seeds_.at(3);
+    const auto& fullSignatures = Signatures(scheme, s, 3);
+    const Table& table = TableFor(scheme, s, full, fullSignatures);
+    const int bits = table.bucketBits;
+    const Side& inner = SideFor(scheme, s, 3, bits);
+    const Side& outer = SideFor(scheme, s, lastLength, bits);
+    const std::size_t buckets = std::size_t{1} << bits;
+    const std::uint32_t indexMask = (std::uint32_t{1} << table.indexBits) - 1;
+    const std::size_t words = table.WordsPerBucket();
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      largest = std::max<std::size_t>(largest, inner.starts[b + 1] - inner.starts[b]);
+    }
+    WithProgress([&] {
+      InParallel(buckets, threads_, [&](std::size_t i) {
+        std::vector<std::uint32_t> passed(largest + 16);
+        for (std::size_t j = unordered ? i : 0; j < buckets && !shared.Ended(); ++j) {
+          const std::size_t c = i ^ j;
+          const std::uint32_t* lowBits = table.lowBits.data() + c * words;
+          const std::uint32_t* allBits = table.allBits.data() + c * words;
+          std::uint64_t pairs = 0;
+          for (std::uint32_t a = outer.starts[i]; a < outer.starts[i + 1]; ++a) {
+            if (shared.Ended()) break;
+            const std::uint32_t from = unordered && i == j ? a : inner.starts[j];
+            const std::uint32_t count = inner.starts[j + 1] - from;
+            pairs += count;
+            if (table.starts[c] == table.starts[c + 1]) continue;
+            const std::size_t n = ScanPairs(outer.keys[a], inner.keys.data() + from, count, lowBits,
+                                            indexMask, passed.data());
+            for (std::size_t k = 0; k < n; ++k) {
+              const std::uint32_t b = from + passed[k];
+              const std::uint64_t key = outer.packed[a] ^ inner.packed[b];
+              const auto all = static_cast<std::uint32_t>(Mix(key) >> (64 - table.indexBits));
+              if (((allBits[all >> 5] >> (all & 31)) & 1) == 0) continue;
+              Lookup(scheme, table, full, fullSignatures, c, key,
+                     outer.signatures[a] ^ inner.signatures[b], {outer.seeds[a], inner.seeds[b]},
+                     shared);
+            }
+          }
+          shared.done += pairs;
+        }
+      });
+    });
+  }
+
+  void Lookup(const Scheme& scheme, const Table& table, const std::vector<std::uint32_t>& seeds,
+              const std::vector<std::uint64_t>& signatures, std::size_t bucket, std::uint64_t key,
+              std::uint64_t pairSignature, std::array<std::uint32_t, 2> pair, Shared& shared) {
+    const auto begin = table.entries.begin() + table.starts[bucket];
+    const auto end = table.entries.begin() + table.starts[bucket + 1];
+    auto at = std::lower_bound(begin, end, key,
+                               [](const Table::Entry& e, std::uint64_t k) { return e.packed < k; });
+    for (; at != end && at->packed == key; ++at) {
+      const Target& target = scheme.targets[at->target];
+      if (((pairSignature ^ signatures[at->index] ^ target.value) & target.mask) != 0) continue;
+      shared.Candidate(scheme, at->target, {pair[0], pair[1], seeds[at->index]});
+    }
+  }
+
+  const Table& TableFor(const Scheme& scheme, std::size_t s,
+                        const std::vector<std::uint32_t>& seeds,
+                        const std::vector<std::uint64_t>& signatures) {
+    auto& cached = tables_[s];
+    if (!cached) cached = MakeTable(scheme, seeds, signatures);
+    return *cached;
+  }
+
+  const Side& SideFor(const Scheme& scheme, std::size_t s, int length, int bits) {
+    auto& cached = sides_[{s, length}];
+    if (!cached) cached = MakeSide(scheme, seeds_.at(length), Signatures(scheme, s, length), bits);
+    return *cached;
+  }
+
+  const RecoverRequest& request_;
+  const std::atomic<std::uint8_t>& stop_;
+  const RecoverProgressFunction& progress_;
+  Clock::time_point start_;
+  unsigned threads_ = 1;
+  std::map<int, std::vector<std::uint32_t>> seeds_;
+  std::vector<Scheme> schemes_;
+  std::map<std::pair<std::size_t, int>, std::vector<std::uint64_t>> signatures_;
+  std::map<std::size_t, std::optional<Table>> tables_;
+  std::map<std::pair<std::size_t, int>, std::optional<Side>> sides_;
+  std::map<std::pair<std::size_t, std::uint64_t>,
+           std::vector<std::pair<std::uint64_t, std::uint32_t>>>
+      firstSorted_;
+  std::uint64_t total_ = 0;
+  std::uint64_t doneBefore_ = 0;
+  Shared* current_ = nullptr;
+  double sampleSeconds_ = 0;
+  std::uint64_t sampleDone_ = 0;
+  double rate_ = 0;
+  int length_ = 0;
+  std::string label_;
+};
+
+}  // namespace
+
+std::optional<double> RecoverProgress::SecondsLeft() const {
+  if (rate <= 0) return std::nullopt;
+  return static_cast<double>(total > done ? total - done : 0) / rate;
+}
+
+std::optional<std::vector<std::uint8_t>> NamedAlphabet(std::string_view name) {
+  std::vector<std::uint8_t> bytes;
+  auto range = [&](int from, int to) {
+    for (int c = from; c <= to; ++c) bytes.push_back(static_cast<std::uint8_t>(c));
+  };
+  if (name == "printable") {
+    range(32, 126);
+  } else if (name == "alnum") {
+    range('0', '9'), range('A', 'Z'), range('a', 'z');
+  } else if (name == "digits") {
+    range('0', '9');
+  } else if (name == "all") {
+    range(1, 255);
+  } else {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+RecoverResult RecoverPassword(const RecoverRequest& request, const std::atomic<std::uint8_t>& stop,
+                              const RecoverProgressFunction& progress) {
+  return Search(request, stop, progress).Run();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+// The seed of one group of one to three password bytes: their codes in decimal, joined.
+std::uint32_t GroupSeed(std::span<const std::uint8_t> group);
+
+// Every seed a group of `length` bytes from `alphabet` can give, sorted, each once: several
+// groups can share a seed, since nothing separates the codes.
+std::vector<std::uint32_t> GroupSeeds(std::span<const std::uint8_t> alphabet, int length);
+
+// Every group of `length` bytes from `alphabet` whose seed is `seed`, in byte order.
+std::vector<std::string> GroupsOfSeed(std::uint32_t seed, int length,
+                                      std::span<const std::uint8_t> alphabet);
+
+// How many bytes each group of a password of `length` bytes holds: 3, 3, then the rest.
+std::vector<int> GroupLengths(int length);
+
+}  // namespace kelvane

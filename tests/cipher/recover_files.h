@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cipher/keystream_reference.h"
+#include "cipher/password_seeds.h"
+
+namespace kelvane::testing {
+
+// Small files of the types the password search knows, made whole enough for their structure to
+// show.
+inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+inline std::vector<std::uint8_t> SamplePdf() {
+  return Bytes(
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n");
+}
+
+inline std::vector<std::uint8_t> SamplePng() {
+  std::vector<std::uint8_t> png = Bytes(std::string_view(
+      "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\x90\x91\x68\x36", 33));
+  for (int i = 0; i < 64; ++i) png.push_back(static_cast<std::uint8_t>(i * 37));
+  return png;
+}
+
+inline std::vector<std::uint8_t> SampleGif() {
+  std::vector<std::uint8_t> gif = Bytes(std::string_view("GIF89a\x10\0\x10\0\0\0\0,\0\0\0\0", 17));
+  for (int i = 0; i < 48; ++i) gif.push_back(static_cast<std::uint8_t>(i * 11));
+  return gif;
+}
+
+inline std::vector<std::uint8_t> SampleJpeg() {
+  std::vector<std::uint8_t> jpeg = Bytes(std::string_view(
+      "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0\x04\x01\x02\xFF\xDA\0\x02",
+      32));
+  for (int i = 0; i < 48; ++i) jpeg.push_back(static_cast<std::uint8_t>(i * 29));
+  return jpeg;
+}
+
+inline std::vector<std::uint8_t> SampleText() {
+  return Bytes(
+      "Minutes of the meeting of 3 March: the budget for the new roof was agreed, and the "
+      "garden party moves to June. Next meeting in April.\n");
+}
+
+// `count` bytes of the alphabet, drawn by `random`.
+inline std::string RandomPassword(std::mt19937& random, std::size_t count,
+                                  const std::vector<std::uint8_t>& alphabet) {
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::string password;
+  for (std::size_t i = 0; i < count; ++i)
+    password.push_back(static_cast<char>(alphabet[pick(random)]));
+  return password;
+}
+
+inline std::vector<std::uint8_t> EncryptedWith(std::vector<std::uint8_t> plain,
+                                               const std::string& password) {
+  for (const std::int32_t seed : PasswordSeeds(password)) plain = XorWith(std::move(plain), seed);
+  return plain;
+}
+
+}  // namespace kelvane::testing
