@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 win() { wine "$windows" "$@"; }
+lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
 working_copy() {  # waits until a run's working copy is there; its name
   local copy=""
   for _ in $(seq 200); do
@@ -46,6 +47,63 @@ for size in 0 1 254 255 256 2047 2048 2049 100000; do
   done
 done
 check "no copy left by the vectors" nothing_left
+
+# -t takes the base name as Windows cuts it, at "\" and "/" and after a drive, and never writes a
+# result over its input; the messages join names with the separator the user typed.
+mkdir -p sub out
+cp plain-2049 sub/a.txt
+for input in 'sub\a.txt' "$(winepath -w "$PWD/sub/a.txt")"; do
+  for target in out .; do
+    rm -f out/a.txt a.txt
+    shown=$(printf 'abc\n' | win encrypt --password-stdin -t "$target" "$input" 2>&1 | lines) ||
+      ran_badly "-t $target $input"
+    check "-t $target $input writes $target\\a.txt ($shown)" \
+      test -f "$target/a.txt" -a "$shown" = 'File successfully Encrypted'
+    check "-t $target $input leaves the input as it was" same plain-2049 sub/a.txt
+    printf 'abc\n' | "$linux" decrypt --password-stdin "$target/a.txt" opened.linux >/dev/null 2>&1
+    check "-t $target $input writes the input encrypted" same plain-2049 opened.linux
+  done
+done
+rm -f out/* a.txt
+printf 'abc\n' | win encrypt --password-stdin -t out/ 'sub\a.txt' plain-1 2>&1 | lines >shown ||
+  ran_badly "-t out/ with two inputs"
+check "messages name the results with the separator typed" \
+  diff -u - shown <<<$'out/a.txt: File successfully Encrypted\nout/plain-1: File successfully Encrypted'
+for target in sub 'sub\..\sub' "$(winepath -w "$PWD/sub")"; do
+  status=0
+  shown=$(printf 'abc\n' | win encrypt --password-stdin -t "$target" 'sub\a.txt' 2>&1 | lines) ||
+    status=$?
+  check "-t $target refuses to write sub\\a.txt over itself ($shown)" test "$status" -eq 2 -a "$shown" = \
+    "kelvane-cli: sub\\a.txt would be written over itself in $target; choose another target directory"
+  check "-t $target leaves the input as it was" same plain-2049 sub/a.txt
+done
+
+# Wildcards typed at the command prompt (a batch file's line, as cmd.exe passes it on) reach every
+# file they match; one in quotes is a name; one that matches nothing is an error that names it.
+mkdir -p typed sealed
+for name in one.txt two.txt three.txt other.enc; do cp plain-254 "typed/$name"; done
+prompt() {  # COMMAND-LINE: runs kelvane-cli.exe with it in cmd.exe, in typed/; its exit status
+  printf '@"%s" %s\r\n@exit %%ERRORLEVEL%%\r\n' "$(winepath -w "$windows")" "$1" >typed.bat
+  (cd typed && wine cmd /c "$(winepath -w ../typed.bat)")
+}
+shown=$(printf 'abc\n' | prompt 'encrypt --password-stdin -t ..\sealed *.txt' 2>&1 | lines) ||
+  ran_badly "*.txt at the prompt"
+check "*.txt at the prompt reaches every file ($shown)" \
+  test "$(ls sealed | tr '\n' ' ')" = 'one.txt three.txt two.txt '
+for name in one.txt two.txt three.txt; do
+  printf 'abc\n' | "$linux" decrypt --password-stdin "sealed/$name" opened.linux >/dev/null 2>&1
+  check "*.txt at the prompt encrypts $name" same plain-254 opened.linux
+done
+status=0
+prompt 'burn "t*.txt"' >shown 2>&1 || status=$?
+check "a quoted pattern is a name ($(lines <shown))" \
+  test "$status" -eq 1 -a "$(lines <shown)" = 'kelvane-cli: t*.txt: I/O error 123.'
+status=0
+prompt 'burn sub\*.none' >shown 2>&1 || status=$?
+check "a pattern that matches nothing is named ($(lines <shown))" \
+  test "$status" -eq 2 -a "$(lines <shown)" = 'kelvane-cli: sub\*.none: no file matches'
+check "nothing is left by the runs at the prompt" test "$(ls typed | wc -l)" -eq 4
+rm -rf sub out typed sealed shown opened.linux typed.bat
 
 cp plain-100000 victim
 win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"

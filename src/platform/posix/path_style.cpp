@@ -1,0 +1,7 @@
+#include "platform/path_style.h"
+
+namespace kelvane {
+
+PathStyle SystemPathStyle() { return PathStyle::Posix; }
+
+}  // namespace kelvane
