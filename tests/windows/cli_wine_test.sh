@@ -13,14 +13,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 win() { wine "$windows" "$@"; }
 lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
+copy_made() { [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
 working_copy() {  # waits until a run's working copy is there; its name
-  local copy=""
-  for _ in $(seq 200); do
-    copy=$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)
-    [[ -n $copy ]] && break
-    sleep 0.05
-  done
-  printf '%s' "$copy"
+  wait_for 20 copy_made || true
+  find . -maxdepth 1 -name 'encrypt.*nc' -print -quit
 }
 
 # Every size and password group count of the Linux suite, and a password in code page 1251.
@@ -121,12 +117,13 @@ check "the file a link leads to stays whole" same plain-100000 linked-file
 check "the link stays" test -L link
 rm -f link linked-file
 
-# A run killed from outside midway: the system deletes what the process held.
-head -c $((256 << 20)) /dev/zero >big
+# A run killed from outside midway: the system deletes what the process held. The file need only
+# be large enough for the run to outlast the moment between its working copy showing and the kill.
+head -c $((64 << 20)) /dev/zero >big
 printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
 runner=$!
 check "the killed run was at work" test -n "$(working_copy)"
-pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big' || true
+pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big killed.out' || true
 wait "$runner" 2>/dev/null || true
 check "a killed run leaves no working copy and no hidden result" wait_for 5 nothing_left
 check "a killed run leaves no output" test ! -e killed.out
@@ -173,13 +170,12 @@ check "the password asked gives the same bytes" same asked.linux asked.windows
 # Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
 # wiped (seen through a second name given to it meanwhile), no output, the status of a program
 # Ctrl-C ended (0xC000013A, of which the shell sees the low byte).
-head -c $((128 << 20)) /dev/urandom >noise
-printf 'abcdefghi\n' | win encrypt --password-stdin noise stopped.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
 runner=$!
 copy=$(working_copy)
 check "the stopped run was at work" test -n "$copy"
 [[ -n $copy ]] && ln "$copy" watched-copy
-pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin noise' || true
+pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin big stopped.out' || true
 status=0
 wait "$runner" || status=$?
 check "Ctrl-C ends the run as interrupted" test "$status" -eq $((0xC000013A & 0xFF))
@@ -197,7 +193,7 @@ sys.exit(0 if data and len(data) % 255 == 0 and data == bytes(block) * (len(data
 PYTHON
 }
 check "Ctrl-C wipes the working copy" wiped watched-copy
-rm -f watched-copy noise
+rm -f watched-copy big
 
 # Four runs side by side in one folder: each waits its turn for the working copy.
 pids=()
