@@ -226,6 +226,8 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        usage + "/dev/null is not a regular file.\n",
        1},
       {{"burn", "missing"}, "", usage + "missing: File not found.\n", 1},
+      // The shell expands wildcards here: the program takes a "*" as a name.
+      {{"burn", "*"}, "", usage + "'*': File not found.\n", 1},
       // The runs' own error boxes, and the conversion error of the round count: no file to name.
       {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", usage + Line(text::NoFiles), 1},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", usage + Line(text::NoPassword), 1},
