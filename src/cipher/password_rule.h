@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "text/code_page.h"
 
 namespace kelvane {
 
@@ -11,6 +15,26 @@ namespace kelvane {
 // file: the seeds are made of those bytes, so that files stay compatible with those made on
 // Windows. A double-byte character (a kanji in 932) counts two.
 inline constexpr std::size_t MaxPasswordLength = 9;
+
+// Whether a character of `size` bytes in the code page (0: it has none) still fits in a password
+// that holds `held` bytes.
+constexpr bool FitsInPassword(std::size_t held, std::size_t size) {
+  return size > 0 && held + size <= MaxPasswordLength;
+}
+
+// One character of a password as the code page takes it.
+struct PasswordCharacter {
+  std::size_t start = 0;  // where its UTF-8 stands in the text
+  std::size_t end = 0;
+  std::optional<char32_t> character;  // nothing where the text is no UTF-8 (then one byte)
+  std::string codes;                  // its bytes in the code page; none where it has none
+};
+
+// The one reading of a password, for the window's boxes, the console and the runs: each character
+// in turn is decoded from UTF-8, encoded in the code page and handed to `each`. Its codes are
+// wiped once `each` returns.
+void ScanPassword(std::string_view utf8, CodePageEncoder& encoder,
+                  const std::function<void(const PasswordCharacter&)>& each);
 
 enum class PasswordFault {
   Empty,

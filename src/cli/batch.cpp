@@ -15,7 +15,9 @@
 #include "cli/password_input.h"
 #include "cli/random_data_hint.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/io_error.h"
+#include "platform/quoted_name.h"
 #include "platform/secrets.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"
@@ -34,6 +36,14 @@ struct Job {
   std::string output;
 };
 
+bool WouldWriteOverItself(const Job& job) {
+  try {
+    return SameFile(job.input, job.output);
+  } catch (const IoError&) {
+    return false;  // the run meets it again and tells it
+  }
+}
+
 // The jobs of the command line, or why they cannot all run.
 std::variant<std::vector<Job>, std::string> JobsOf(const Invocation& invocation) {
   std::vector<Job> jobs;
@@ -43,6 +53,11 @@ std::variant<std::vector<Job>, std::string> JobsOf(const Invocation& invocation)
     if (const auto shared = SharedBaseName(invocation.operands, *directory)) return *shared;
     for (const std::string& input : invocation.operands) {
       jobs.push_back({input, TargetPath(*directory, input)});
+      // The result would take the input's place: an input of the target directory itself.
+      if (WouldWriteOverItself(jobs.back())) {
+        return QuoteName(input) + " would be written over itself in " + QuoteName(*directory) +
+               "; choose another target directory";
+      }
     }
   } else {
     jobs.push_back({invocation.operands[0], invocation.operands[1]});
@@ -110,8 +125,16 @@ RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
     report.ShowUncaughtError(error.what(), error.Path().empty()
                                                ? std::nullopt
                                                : std::optional<std::string>(error.Path()));
+  } catch (const NotRegularFileError& error) {
+    // Named by the message's own text, quoted as every other name the console shows.
+    const std::string_view message = error.what();
+    const std::string quoted = "'" + error.Path() + "'";
+    report.ShowUncaughtError(
+        message.starts_with(quoted)
+            ? QuoteName(error.Path()) + std::string(message.substr(quoted.size()))
+            : std::string(message),
+        std::nullopt);
   } catch (const std::exception& error) {
-    // A file that is no regular file is named by the message's own text.
     report.ShowUncaughtError(error.what(), std::nullopt);
   }
   return RunOutcome::Failed;

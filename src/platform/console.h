@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,20 @@
 
 namespace kelvane {
 
-// The program's arguments after its name, in UTF-8 whatever the system gave.
+// A wildcard that no file matches, as typed.
+class UnmatchedPattern : public std::runtime_error {
+ public:
+  explicit UnmatchedPattern(const std::string& pattern)
+      : std::runtime_error("no file matches"), pattern_(pattern) {}
+  const std::string& Pattern() const noexcept { return pattern_; }
+
+ private:
+  std::string pattern_;
+};
+
+// The program's arguments after its name, in UTF-8 whatever the system gave. Where the program and
+// not the shell expands wildcards (Windows), an unquoted argument with "*" or "?" in its last name
+// stands for the files that match it, and throws UnmatchedPattern when none does.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // Makes the console show the UTF-8 the program writes, where it needs telling.

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/secrets.h"
 #include "text/cp1252.h"
-#include "text/utf8.h"
 
 namespace kelvane {
 
 bool IsAnsiCodePage(int codePage) {
   return std::find(AnsiCodePages.begin(), AnsiCodePages.end(), codePage) != AnsiCodePages.end();
+}
+
+bool IsDoubleByteCodePage(int codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
 std::string AnsiCodePageList() {
@@ -48,24 +50,6 @@ std::optional<std::string> CodePageEncoder::Encode(char32_t character) {
     return std::string(1, static_cast<char>(*code));
   }
   return converter_->Encode(character);
-}
-
-std::optional<std::string> CodePageEncoder::EncodeUtf8(std::string_view utf8) {
-  std::string result;
-  // Never more bytes than UTF-8 takes, so it never moves and leaves no copy behind.
-  result.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::optional<char32_t> character = DecodeUtf8(utf8, pos);
-    if (!character) return std::nullopt;
-    std::optional<std::string> bytes = Encode(*character);
-    if (!bytes) {
-      WipeString(result);
-      return std::nullopt;
-    }
-    result += *bytes;
-    WipeString(*bytes);
-  }
-  return result;
 }
 
 }  // namespace kelvane

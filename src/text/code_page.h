@@ -17,6 +17,9 @@ inline constexpr std::array<int, 14> AnsiCodePages = {874,  1250, 1251, 1252, 12
 inline constexpr int FallbackCodePage = 1252;
 
 bool IsAnsiCodePage(int codePage);
+// Whether the code page writes some characters in two bytes (932, 936, 949, 950): there a character
+// of a password may take two of its nine bytes.
+bool IsDoubleByteCodePage(int codePage);
 // "874, 1250, ..., 950", for messages.
 std::string AnsiCodePageList();
 
@@ -35,8 +38,6 @@ class CodePageEncoder {
   // The character's one or two bytes; nothing for U+0000 and for a character the code page does
   // not map.
   std::optional<std::string> Encode(char32_t character);
-  // The text's bytes; nothing if it is not valid UTF-8 or holds a character Encode refuses.
-  std::optional<std::string> EncodeUtf8(std::string_view utf8);
 
   // The system's conversion, one for each system (iconv, or Windows' own).
   class Converter {

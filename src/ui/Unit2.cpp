@@ -16,8 +16,7 @@ std::vector<vcl::String> CodePageAnswer(const kelvane::MachineCodePage& machine)
   } else {
     lines.push_back("page " + page + ", as no language is set.");
   }
-  if (machine.codePage == 932 || machine.codePage == 936 || machine.codePage == 949 ||
-      machine.codePage == 950) {
+  if (kelvane::IsDoubleByteCodePage(machine.codePage)) {
     lines.insert(lines.end(),
                  {"A Japanese, Chinese or Korean character counts", "as two of the nine."});
   }

@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "cipher/cipher_runs.h"
 
 namespace kelvane {
 namespace {
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  char digits[3];
+  for (const char c : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+    hex += digits;
+  }
+  return hex;
+}
 
 // Nine bytes in the code page, not nine characters and not nine bytes of UTF-8.
 TEST(PasswordRule, LengthIsCountedInTheCodePagesBytes) {
@@ -66,6 +79,31 @@ TEST(PasswordRule, CharactersOutsideTheCodePageAndEmptyPasswordsAreRefused) {
     ASSERT_TRUE(std::holds_alternative<PasswordFault>(checked)) << c.codePage << " " << c.password;
     EXPECT_EQ(std::get<PasswordFault>(checked), c.fault) << c.codePage << " " << c.password;
   }
+}
+
+// Every character in turn, where it stands in the text and its bytes; a byte that is no UTF-8 is
+// one character without codes, so the scan goes on past it.
+TEST(PasswordRule, ScanReadsEachCharacterInTheCodePage) {
+  CodePageEncoder japanese(932);
+  std::vector<std::string> seen;
+  ScanPassword("a\xE6\xBC\xA2\xFF\xC3\xA9\xEF\xBD\xB1", japanese, [&](const PasswordCharacter& c) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%zu-%zu U+%04X %zu", c.start, c.end,
+                  static_cast<unsigned>(c.character.value_or(0)), c.codes.size());
+    seen.push_back(line + (c.codes.empty() ? "" : " " + Hex(c.codes)));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"0-1 U+0061 1 61", "1-4 U+6F22 2 8ABF", "4-5 U+0000 0",
+                                            "5-7 U+00E9 0", "7-10 U+FF71 1 B1"}));
+}
+
+// The nine bytes, counted one way for every front end.
+TEST(PasswordRule, ACharacterFitsWhileTheNineBytesHoldIt) {
+  EXPECT_TRUE(FitsInPassword(0, 1));
+  EXPECT_TRUE(FitsInPassword(8, 1));
+  EXPECT_TRUE(FitsInPassword(7, 2));
+  EXPECT_FALSE(FitsInPassword(8, 2));
+  EXPECT_FALSE(FitsInPassword(9, 1));
+  EXPECT_FALSE(FitsInPassword(0, 0));  // a character the code page lacks never fits
 }
 
 TEST(PasswordRule, RefusalNamesTheCodePage) {

@@ -223,9 +223,11 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        1},
       {{"encrypt", "--password-stdin", "/dev/null", "sealed"},
        "abc\n",
-       usage + "'/dev/null' is not a regular file.\n",
+       usage + "/dev/null is not a regular file.\n",
        1},
       {{"burn", "missing"}, "", usage + "missing: File not found.\n", 1},
+      // The shell expands wildcards here: the program takes a "*" as a name.
+      {{"burn", "*"}, "", usage + "'*': File not found.\n", 1},
       // The runs' own error boxes, and the conversion error of the round count: no file to name.
       {{"encrypt", "--password-stdin", "", "sealed"}, "abc\n", usage + Line(text::NoFiles), 1},
       {{"encrypt", "--password-stdin", "plain", "sealed"}, "\n", usage + Line(text::NoPassword), 1},
@@ -243,7 +245,7 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        usage + "'abc' is not a valid integer value.\n",
        1},
       {{"burn", "--rounds", "-1", "victim", "plain"}, "", usage + Line(text::NegativeRounds), 1},
-      {{"encrypt", "--password-stdin", "-t", ".", "plain", "victim"},
+      {{"encrypt", "--password-stdin", "-t", "sealed", "plain", "victim"},
        "\n",
        usage + Line(text::NoPassword),
        1},
@@ -658,6 +660,37 @@ TEST_F(CliTest, InputsSharingABaseNameAreRefusedBeforeAnyRun) {
     EXPECT_EQ(r.err, "kelvane-cli: " + c.err + "\n");
     EXPECT_EQ(testing::FilesIn("out"), std::vector<std::string>{});
   }
+}
+
+// A target directory that holds an input would put the result in the input's place: refused
+// before any run, however the folder is named, and the input stays as it was.
+TEST_F(CliTest, ATargetDirectoryThatWouldWriteAnInputOverItselfIsRefused) {
+  std::filesystem::create_directories("in/sub");
+  const Bytes plain = testing::TextBytes(100);
+  WriteBytes("in/a.txt", plain);
+  WriteBytes("b.txt", plain);
+  const struct {
+    Args target;
+    std::string err;
+  } cases[] = {
+      {{"-t", "in", "b.txt", "in/a.txt"}, "in/a.txt would be written over itself in in"},
+      {{"-t", "./in/sub/..", "in/a.txt"}, "in/a.txt would be written over itself in ./in/sub/.."},
+      {{"-t", ".", "b.txt"}, "b.txt would be written over itself in ."},
+      {{"--target-directory=in/", "./in//a.txt"},
+       "./in//a.txt would be written over itself in in/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    Args args = {"encrypt", "--password-stdin"};
+    args.insert(args.end(), c.target.begin(), c.target.end());
+    const CliResult r = RunCli(args, "abc\n");
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kelvane-cli: " + c.err + "; choose another target directory\n");
+    EXPECT_EQ(ReadBytes("in/a.txt"), plain);
+    EXPECT_EQ(ReadBytes("b.txt"), plain);
+  }
+  EXPECT_EQ(testing::FilesIn("in"), (std::vector<std::string>{"a.txt", "sub"}));
 }
 
 // The format has no password check; a result that looks like noise is the sign of a wrong one.

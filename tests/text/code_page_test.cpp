@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/reference_cipher.h"
+#include "text/utf8.h"
 
 namespace kelvane {
 namespace {
@@ -18,6 +19,14 @@ std::string Hex(const std::optional<std::string>& bytes) {
     hex += digits;
   }
   return hex;
+}
+
+// The one character `utf8` holds, as `encoder` writes it.
+std::optional<std::string> EncodeCharacter(CodePageEncoder& encoder, std::string_view utf8) {
+  std::size_t pos = 0;
+  const std::optional<char32_t> character = DecodeUtf8(utf8, pos);
+  if (!character || pos != utf8.size()) ADD_FAILURE() << "not one character: " << utf8;
+  return encoder.Encode(character.value_or(0));
 }
 
 // Characters that neighbouring code pages write differently or not at all, against Python's
@@ -47,7 +56,7 @@ TEST(CodePage, CharactersAgreeWithPythonsCodecs) {
     CodePageEncoder encoder(c.codePage);
     const auto expected = testing::ReferenceEncode(c.codePage, c.characters);
     for (std::size_t i = 0; i < c.characters.size(); ++i) {
-      EXPECT_EQ(Hex(encoder.EncodeUtf8(c.characters[i])), Hex(expected[i]))
+      EXPECT_EQ(Hex(EncodeCharacter(encoder, c.characters[i])), Hex(expected[i]))
           << c.codePage << " " << c.characters[i];
     }
   }
@@ -102,14 +111,6 @@ TEST(CodePage, CharactersAsWindowsWritesThem) {
   }
 }
 
-TEST(CodePage, TextIsRefusedWholeForOneCharacterOrBadUtf8) {
-  CodePageEncoder japanese(932);
-  EXPECT_EQ(Hex(japanese.EncodeUtf8("a漢字")), "618ABF8E9A");
-  EXPECT_EQ(japanese.EncodeUtf8("漢字é"), std::nullopt);
-  EXPECT_EQ(japanese.EncodeUtf8("漢\xE5\xAD"), std::nullopt);
-  EXPECT_EQ(japanese.EncodeUtf8(""), "");
-}
-
 TEST(CodePage, OnlyWindowsAnsiCodePagesAreTaken) {
   for (const int codePage : AnsiCodePages) {
     EXPECT_TRUE(IsAnsiCodePage(codePage));
@@ -118,6 +119,15 @@ TEST(CodePage, OnlyWindowsAnsiCodePagesAreTaken) {
   for (const int codePage : {0, 437, 850, 866, 1200, 1259, 65001}) {
     EXPECT_FALSE(IsAnsiCodePage(codePage)) << codePage;
     EXPECT_THROW(CodePageEncoder{codePage}, std::invalid_argument) << codePage;
+  }
+  // Double-byte just where the conversion writes some character in two bytes.
+  for (const int codePage : AnsiCodePages) {
+    CodePageEncoder encoder(codePage);
+    bool twoBytes = false;
+    for (const char* character : {"漢", "汉", "한"}) {
+      twoBytes = twoBytes || EncodeCharacter(encoder, character).value_or("").size() == 2;
+    }
+    EXPECT_EQ(IsDoubleByteCodePage(codePage), twoBytes) << codePage;
   }
   EXPECT_EQ(AnsiCodePageList(),
             "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 932, "

@@ -12,14 +12,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 win() { wine "$windows" "$@"; }
+lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
+copy_made() { [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
 working_copy() {  # waits until a run's working copy is there; its name
-  local copy=""
-  for _ in $(seq 200); do
-    copy=$(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit)
-    [[ -n $copy ]] && break
-    sleep 0.05
-  done
-  printf '%s' "$copy"
+  wait_for 20 copy_made || true
+  find . -maxdepth 1 -name 'encrypt.*nc' -print -quit
 }
 
 # Every size and password group count of the Linux suite, and a password in code page 1251.
@@ -47,6 +44,63 @@ for size in 0 1 254 255 256 2047 2048 2049 100000; do
 done
 check "no copy left by the vectors" nothing_left
 
+# -t takes the base name as Windows cuts it, at "\" and "/" and after a drive, and never writes a
+# result over its input; the messages join names with the separator the user typed.
+mkdir -p sub out
+cp plain-2049 sub/a.txt
+for input in 'sub\a.txt' "$(winepath -w "$PWD/sub/a.txt")"; do
+  for target in out .; do
+    rm -f out/a.txt a.txt
+    shown=$(printf 'abc\n' | win encrypt --password-stdin -t "$target" "$input" 2>&1 | lines) ||
+      ran_badly "-t $target $input"
+    check "-t $target $input writes $target\\a.txt ($shown)" \
+      test -f "$target/a.txt" -a "$shown" = 'File successfully Encrypted'
+    check "-t $target $input leaves the input as it was" same plain-2049 sub/a.txt
+    printf 'abc\n' | "$linux" decrypt --password-stdin "$target/a.txt" opened.linux >/dev/null 2>&1
+    check "-t $target $input writes the input encrypted" same plain-2049 opened.linux
+  done
+done
+rm -f out/* a.txt
+printf 'abc\n' | win encrypt --password-stdin -t out/ 'sub\a.txt' plain-1 2>&1 | lines >shown ||
+  ran_badly "-t out/ with two inputs"
+check "messages name the results with the separator typed" \
+  diff -u - shown <<<$'out/a.txt: File successfully Encrypted\nout/plain-1: File successfully Encrypted'
+for target in sub 'sub\..\sub' "$(winepath -w "$PWD/sub")"; do
+  status=0
+  shown=$(printf 'abc\n' | win encrypt --password-stdin -t "$target" 'sub\a.txt' 2>&1 | lines) ||
+    status=$?
+  check "-t $target refuses to write sub\\a.txt over itself ($shown)" test "$status" -eq 2 -a "$shown" = \
+    "kelvane-cli: sub\\a.txt would be written over itself in $target; choose another target directory"
+  check "-t $target leaves the input as it was" same plain-2049 sub/a.txt
+done
+
+# Wildcards typed at the command prompt (a batch file's line, as cmd.exe passes it on) reach every
+# file they match; one in quotes is a name; one that matches nothing is an error that names it.
+mkdir -p typed sealed
+for name in one.txt two.txt three.txt other.enc; do cp plain-254 "typed/$name"; done
+prompt() {  # COMMAND-LINE: runs kelvane-cli.exe with it in cmd.exe, in typed/; its exit status
+  printf '@"%s" %s\r\n@exit %%ERRORLEVEL%%\r\n' "$(winepath -w "$windows")" "$1" >typed.bat
+  (cd typed && wine cmd /c "$(winepath -w ../typed.bat)")
+}
+shown=$(printf 'abc\n' | prompt 'encrypt --password-stdin -t ..\sealed *.txt' 2>&1 | lines) ||
+  ran_badly "*.txt at the prompt"
+check "*.txt at the prompt reaches every file ($shown)" \
+  test "$(ls sealed | tr '\n' ' ')" = 'one.txt three.txt two.txt '
+for name in one.txt two.txt three.txt; do
+  printf 'abc\n' | "$linux" decrypt --password-stdin "sealed/$name" opened.linux >/dev/null 2>&1
+  check "*.txt at the prompt encrypts $name" same plain-254 opened.linux
+done
+status=0
+prompt 'burn "t*.txt"' >shown 2>&1 || status=$?
+check "a quoted pattern is a name ($(lines <shown))" \
+  test "$status" -eq 1 -a "$(lines <shown)" = 'kelvane-cli: t*.txt: I/O error 123.'
+status=0
+prompt 'burn sub\*.none' >shown 2>&1 || status=$?
+check "a pattern that matches nothing is named ($(lines <shown))" \
+  test "$status" -eq 2 -a "$(lines <shown)" = 'kelvane-cli: sub\*.none: no file matches'
+check "nothing is left by the runs at the prompt" test "$(ls typed | wc -l)" -eq 4
+rm -rf sub out typed sealed shown opened.linux typed.bat
+
 cp plain-100000 victim
 win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"
 check "a burn leaves no file" test ! -e victim
@@ -63,12 +117,13 @@ check "the file a link leads to stays whole" same plain-100000 linked-file
 check "the link stays" test -L link
 rm -f link linked-file
 
-# A run killed from outside midway: the system deletes what the process held.
-head -c $((256 << 20)) /dev/zero >big
+# A run killed from outside midway: the system deletes what the process held. The file need only
+# be large enough for the run to outlast the moment between its working copy showing and the kill.
+head -c $((64 << 20)) /dev/zero >big
 printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
 runner=$!
 check "the killed run was at work" test -n "$(working_copy)"
-pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big' || true
+pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big killed.out' || true
 wait "$runner" 2>/dev/null || true
 check "a killed run leaves no working copy and no hidden result" wait_for 5 nothing_left
 check "a killed run leaves no output" test ! -e killed.out
@@ -115,13 +170,12 @@ check "the password asked gives the same bytes" same asked.linux asked.windows
 # Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
 # wiped (seen through a second name given to it meanwhile), no output, the status of a program
 # Ctrl-C ended (0xC000013A, of which the shell sees the low byte).
-head -c $((128 << 20)) /dev/urandom >noise
-printf 'abcdefghi\n' | win encrypt --password-stdin noise stopped.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
 runner=$!
 copy=$(working_copy)
 check "the stopped run was at work" test -n "$copy"
 [[ -n $copy ]] && ln "$copy" watched-copy
-pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin noise' || true
+pkill -INT -f 'kelvane-cli.exe encrypt --password-stdin big stopped.out' || true
 status=0
 wait "$runner" || status=$?
 check "Ctrl-C ends the run as interrupted" test "$status" -eq $((0xC000013A & 0xFF))
@@ -139,7 +193,7 @@ sys.exit(0 if data and len(data) % 255 == 0 and data == bytes(block) * (len(data
 PYTHON
 }
 check "Ctrl-C wipes the working copy" wiped watched-copy
-rm -f watched-copy noise
+rm -f watched-copy big
 
 # Four runs side by side in one folder: each waits its turn for the working copy.
 pids=()

@@ -53,10 +53,6 @@ constexpr WindowsMapping kWindowsMappings[] = {
     {950, 0x2561, "\xF9\xEB"}, {950, 0x256A, "\xF9\xEA"},
 };
 
-bool DoubleByte(int codePage) {
-  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-}
-
 // Runs `cd` over the whole input and flushes it; false when it refuses.
 bool Convert(iconv_t cd, std::string_view in, std::string& out) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -135,7 +131,7 @@ std::optional<std::string> Iconv::Encode(char32_t character) {
   if (!Convert(to, wide, bytes)) return std::nullopt;
   // Only one character's worth, and only what reads back as the same character: no letter and
   // combining mark in place of one character, no one-way mapping.
-  if (bytes.empty() || bytes.size() > (DoubleByte(codePage) ? 2u : 1u) ||
+  if (bytes.empty() || bytes.size() > (IsDoubleByteCodePage(codePage) ? 2u : 1u) ||
       !Convert(from, bytes, back) || back != wide) {
     WipeString(bytes);
     return std::nullopt;

@@ -7,6 +7,8 @@
 
 #include "platform/secrets.h"
 #include "platform/win32/system_call.h"
+#include "platform/win32/wildcards.h"
+#include "text/windows_command_line.h"
 
 namespace kelvane {
 namespace {
@@ -44,11 +46,17 @@ void DropCarriageReturn(std::string& line) {
 }  // namespace
 
 std::vector<std::string> CommandLineArguments(int, char**) {
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  // Taken apart here rather than by the system, which does not tell what stood in quotes.
+  const std::vector<CommandLineWord> words = SplitWindowsCommandLine(Utf8(::GetCommandLineW()));
   std::vector<std::string> arguments;
-  for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
-  ::LocalFree(wide);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i].quoted || !WildcardNameStart(words[i].text)) {
+      arguments.push_back(words[i].text);
+      continue;
+    }
+    const std::vector<std::string> files = MatchingFiles(words[i].text);
+    arguments.insert(arguments.end(), files.begin(), files.end());
+  }
   return arguments;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane {
+
+// One argument of a Windows command line, and whether any of it stood in quotes: a console
+// program there expands the wildcards of unquoted arguments only.
+struct CommandLineWord {
+  std::string text;
+  bool quoted = false;
+  bool operator==(const CommandLineWord&) const = default;
+};
+
+// A Windows command line taken apart as CommandLineToArgvW does (the program's name by its own
+// rule, then quotes, doubled quotes and backslashes before quotes), the program's name first.
+std::vector<CommandLineWord> SplitWindowsCommandLine(std::string_view commandLine);
+
+// Where the last name of `path` begins when it holds a wildcard ("*" or "?"), which a Windows
+// console program expands; nothing when it holds none.
+std::optional<std::size_t> WildcardNameStart(std::string_view path);
+
+}  // namespace kelvane
