@@ -24,12 +24,7 @@ using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 
-Bytes Encrypted(Bytes plain, const std::string& utf8Password) {
-  for (const std::int32_t seed : PasswordSeeds(*Utf8ToCp1252(utf8Password))) {
-    plain = testing::XorWith(std::move(plain), seed);
-  }
-  return plain;
-}
+using testing::Encrypted;
 
 class RunsTest : public ::testing::Test {
  protected:
@@ -736,15 +731,23 @@ TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
   const Bytes usersData = testing::PatternBytes(700, 9);
   WriteBytes("users-file", usersData);
   std::filesystem::create_hard_link("users-file", WorkingFileName);
+  // The user's own, named only to start (or end short) like a result of ours.
+  for (const char* name : {".kelvane-Left01-notes", ".kelvane-Left"}) {
+    WriteBytes(name, usersData);
+    ::chmod(name, 0600);
+  }
 
   Fill("in", "out", "abc");
   ASSERT_EQ(Encrypt(), "");
   EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
   EXPECT_EQ(ReadBytes("/proc/self/fd/" + std::to_string(left.Get())), WipePattern(3000));
   EXPECT_EQ(testing::FilesIn(dir.Path()),
-            (Lines{".kelvane-Held01", ".kelvane-Open01", "in", "out", "users-file"}));
+            (Lines{".kelvane-Held01", ".kelvane-Left", ".kelvane-Left01-notes", ".kelvane-Open01",
+                   "in", "out", "users-file"}));
   EXPECT_EQ(ReadBytes(".kelvane-Held01"), partial);
-  EXPECT_EQ(ReadBytes("users-file"), usersData);
+  for (const char* name : {"users-file", ".kelvane-Left01-notes", ".kelvane-Left"}) {
+    EXPECT_EQ(ReadBytes(name), usersData) << name;
+  }
 
   WriteBytes(WorkingFileName, partial);
   const auto refuseDeletion = testing::FailNth(FileOp::Delete, 1, EPERM, WorkingCopyLabel());
@@ -755,6 +758,51 @@ TEST_F(RunsTest, LeftoversOfKilledRunsWithoutUnnamedFiles) {
   EXPECT_EQ(Encrypt(), text::WorkingFileNotDeleted);
   EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(ReadBytes(WorkingFileName), WipePattern(3000));
+}
+
+// Unnamed files are refused as "not supported", or by a kernel that does not know them, which
+// takes the flag for a folder's; and without /proc an unnamed file is named directly.
+TEST_F(RunsTest, TheFallbacksForUnnamedFilesAndTheirNaming) {
+  const Bytes plain = testing::PatternBytes(3000);
+  WriteBytes("in", plain);
+  Fill("in", "out", "abc");
+  for (const int refusal : {EOPNOTSUPP, EISDIR}) {
+    SCOPED_TRACE(refusal);
+    int named = 0;
+    testing::ScopedFaults refuse([&](FileOp op, const std::string&) {
+      named += op == FileOp::Create;
+      return op == FileOp::CreateUnnamed ? refusal : 0;
+    });
+    ASSERT_EQ(Encrypt(), "");
+    EXPECT_EQ(named, 2);  // the working copy and the result
+    EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
+  }
+  int links = 0;
+  testing::ScopedFaults noProc([&](FileOp op, const std::string&) {
+    return op == FileOp::Link && ++links == 1 ? ENOENT : 0;
+  });
+  const std::string error = Encrypt();
+  EXPECT_EQ(links, 2);
+  // The direct form needs a capability root has.
+  if (::geteuid() == 0) {
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abc"));
+  }
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
+// Run as root, a result that replaces another user's file is handed to that user.
+TEST_F(RunsTest, AReplacedOutputKeepsItsOwnerWhenRunAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away; CI runs as root";
+  WriteBytes("in", testing::PatternBytes(1000));
+  WriteBytes("out", {7});
+  ASSERT_EQ(::chown("out", 4321, 4322), 0);
+  Fill("in", "out", "abc");
+  ASSERT_EQ(Encrypt(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat("out", &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
 }
 
 // A leftover result that cannot be wiped now keeps its name, so that a later run wipes it: it is

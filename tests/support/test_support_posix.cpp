@@ -18,6 +18,14 @@
 
 namespace kelvane::testing {
 
+const NativeError IoFault{EIO, "I/O error 1117"};
+const NativeError DiskFull{ENOSPC, "I/O error 112"};
+const NativeError AccessDenied{EACCES, "File access denied"};
+const std::vector<MatrixFault> MatrixFaults{
+    {IoFault, {}},
+    {{EEXIST, "I/O error 80"}, {FileOp::Create, FileOp::Link, FileOp::Rename}},
+};
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -8,6 +8,20 @@
 
 namespace kelvane::testing {
 
+const NativeError IoFault{ERROR_IO_DEVICE, "I/O error 1117"};
+const NativeError DiskFull{ERROR_DISK_FULL, "I/O error 112"};
+const NativeError AccessDenied{ERROR_ACCESS_DENIED, "File access denied"};
+const std::vector<MatrixFault> MatrixFaults{
+    {IoFault, {}},
+    // Calls that open, make, name or delete a file by its name.
+    {{ERROR_SHARING_VIOLATION, "I/O error 32"},
+     {FileOp::Open, FileOp::Create, FileOp::LookUp, FileOp::Delete, FileOp::Rename,
+      FileOp::Replace}},
+    {{ERROR_FILE_EXISTS, "I/O error 80"}, {FileOp::Create, FileOp::Rename}},
+    {{ERROR_ALREADY_EXISTS, "I/O error 183"}, {FileOp::Create, FileOp::Rename}},
+    {{ERROR_UNABLE_TO_MOVE_REPLACEMENT, "I/O error 1176"}, {FileOp::Replace}},
+};
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {

@@ -11,26 +11,6 @@ void ThrowWindowsError(DWORD code, std::string_view path) {
 
 void ThrowLastError(std::string_view path) { ThrowWindowsError(::GetLastError(), path); }
 
-DWORD WindowsCodeForInjected(int injected) {
-  switch (injected) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-      return ERROR_DISK_FULL;
-    case EMFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case EOPNOTSUPP:
-      return ERROR_NOT_SUPPORTED;
-    case EIO:
-    default:
-      return ERROR_IO_DEVICE;
-  }
-}
-
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size =
