@@ -22,6 +22,23 @@ const std::vector<MatrixFault> MatrixFaults{
     {{ERROR_UNABLE_TO_MOVE_REPLACEMENT, "I/O error 1176"}, {FileOp::Replace}},
 };
 
+// Shared with every kind of opener, a run's files among them (a file to burn is held with the
+// right to delete it).
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const HANDLE file = ::CreateFileW(Utf8Path(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[65536];
+  DWORD moved = 0;
+  while (::ReadFile(file, block, sizeof block, &moved, nullptr) && moved > 0) {
+    bytes.insert(bytes.end(), block, block + moved);
+  }
+  ::CloseHandle(file);
+  return bytes;
+}
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
