@@ -38,12 +38,16 @@ class ConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file's name as the layer's own messages show it, quoted as this system's users expect: in
+// single quotes on POSIX, as the command prompt quotes names on Windows.
+std::string NameInMessage(const std::string& path);
+
 // Only regular files are encrypted, decrypted or burned: a pipe could hang a run, and a device
 // or a folder is no file to overwrite.
 class NotRegularFileError : public std::runtime_error {
  public:
   explicit NotRegularFileError(const std::string& path)
-      : std::runtime_error("'" + path + "' is not a regular file"), path_(path) {}
+      : std::runtime_error(NameInMessage(path) + " is not a regular file"), path_(path) {}
   const std::string& Path() const noexcept { return path_; }
 
  private:

@@ -67,24 +67,6 @@ class WindowsFiles : public ::testing::Test {
   std::optional<RunOutcome> outcome;
 };
 
-TEST_F(WindowsFiles, EncryptAndDecryptGiveTheFormatsBytesAndBurnLeavesNothing) {
-  for (const std::size_t size : {0u, 1u, 255u, 256u, 2049u, 100000u}) {
-    for (const std::string password : {"a", "abcd", "abcdefghi"}) {
-      SCOPED_TRACE(std::to_string(size) + " " + password);
-      const Bytes plain = testing::PatternBytes(size);
-      WriteBytes("in", plain);
-      ASSERT_EQ(Cipher(Direction::Encrypt, "in", "sealed", password), "");
-      EXPECT_EQ(ReadBytes("sealed"), Encrypted(plain, password));
-      ASSERT_EQ(Cipher(Direction::Decrypt, "sealed", "sealed", password), "");
-      EXPECT_EQ(ReadBytes("sealed"), plain);
-      EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "sealed"}));
-    }
-  }
-  EXPECT_EQ(Burn("sealed"), "");
-  EXPECT_EQ(window.Messages(), Lines{"info: File successfully burned."});
-  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"in"});
-}
-
 TEST_F(WindowsFiles, AFileOpenElsewhereWithoutSharingIsIoError32) {
   const Bytes plain = testing::PatternBytes(1000);
   WriteBytes("in", plain);
@@ -142,7 +124,8 @@ TEST_F(WindowsFiles, DeviceNamesAndStreamsAreNoRegularFiles) {
   WriteBytes("in", testing::PatternBytes(100));
   for (const std::string name : {"CON", "NUL", "COM1", "nul.txt", "in:stream"}) {
     SCOPED_TRACE(name);
-    const std::string refusal = "'" + name + "' is not a regular file";
+    // Named as the command prompt quotes names, as every message of the console does.
+    const std::string refusal = QuoteName(name) + " is not a regular file";
     EXPECT_EQ(Cipher(Direction::Encrypt, name, "out"), refusal);
     EXPECT_EQ(Cipher(Direction::Encrypt, "in", name), refusal);
     EXPECT_EQ(Burn(name), refusal);

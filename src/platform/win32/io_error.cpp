@@ -1,8 +1,11 @@
 #include "platform/io_error.h"
 
+#include "platform/quoted_name.h"
 #include "platform/win32/system_call.h"
 
 namespace kelvane {
+
+std::string NameInMessage(const std::string& path) { return QuoteName(path); }
 
 // The system's codes are the very ones the messages are made for.
 void ThrowWindowsError(DWORD code, std::string_view path) {
