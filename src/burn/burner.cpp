@@ -37,7 +37,7 @@ RunOutcome BurnRuns::Run(const BurnRequest& request) {
   const std::string& path = request.path;
   const FolderAndName place = SplitPath(path);
   const Folder folder = Folder::Open(place.folder, path);
-  File burnFile = File::OpenInFolder(folder, place.name);
+  File burnFile = File::OpenInFolder(folder, place.name, path);
   const FileStatus burned = burnFile.Status();
 
   std::uint64_t done = 0;

@@ -104,11 +104,10 @@ std::optional<PendingFile> CipherRuns::SetUpWorkingCopy(const CipherRequest& req
   File input = File::OpenForReading(request.input);
   const std::string label = WorkingCopyLabel();
   const Folder here = Folder::Open("", label);
-  std::optional<PendingFile> working = PendingFile::CreateUnnamed(here, label, 0600);
-  if (!working) {
-    working = NamedWorkingCopy(here, label, request);
-    if (!working) return std::nullopt;
-  }
+  std::optional<PendingFile> working =
+      PendingFile::Create(here, label, WipeOnDiscard(JunkBlock),
+                          [&] { return NamedWorkingCopy(here, label, request); });
+  if (!working) return std::nullopt;
   working->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   // The input's own blocks hold its data anyway: sharing them costs nothing.
   const bool copied =
@@ -147,11 +146,8 @@ PendingFile CipherRuns::CreateResult(const std::string& outputPath, std::string&
   const FolderAndName target = ResolveWriteTarget(outputPath);
   const Folder folder = Folder::Open(target.folder, outputPath);
   RequireReplaceable(folder, target.name);
-  std::optional<PendingFile> result = PendingFile::CreateUnnamed(folder, outputPath, 0600);
-  if (!result) {
-    RemoveLeftoverResults(folder, JunkBlock);
-    result = PendingFile::CreateUniquelyNamed(folder, outputPath, 0600);
-  }
+  std::optional<PendingFile> result =
+      PendingFile::Create(folder, outputPath, WipeOnDiscard(JunkBlock));
   result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   name = target.name;
   return std::move(*result);

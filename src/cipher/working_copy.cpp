@@ -23,13 +23,6 @@ PendingFile::Wipe WipeOnDiscard(JunkBlockType& block) {
   return [&block](File& file) { WipeRound(file, block, true); };
 }
 
-void RemoveLeftoverResults(const Folder& folder, JunkBlockType& block) {
-  for (PendingFile& leftover : PendingFile::Leftovers(folder)) {
-    leftover.WipeWhenDiscarded(WipeOnDiscard(block));
-    // Released by its discard, wiped or not: it is not this run's failure.
-  }
-}
-
 std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const std::string& label,
                                                   bool wait, RunObserver& observer,
                                                   const std::atomic<std::uint8_t>& stopRequested,

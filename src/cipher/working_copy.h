@@ -23,10 +23,6 @@ std::optional<PendingFile> CreateNamedWorkingCopy(const Folder& folder, const st
                                                   const std::atomic<std::uint8_t>& stopRequested,
                                                   JunkBlockType& block);
 
-// Results of killed runs that stood in for unnamed files in `folder`. Each may hold a user's
-// data: wiped, then removed.
-void RemoveLeftoverResults(const Folder& folder, JunkBlockType& block);
-
 // One round of the fixed wipe pattern over the whole of `file`, from its first byte; `written`
 // hears of the bytes as they go.
 void WipeRound(File& file, JunkBlockType& block, bool sync,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +59,10 @@ class File {
   static File OpenForReading(const std::string& path);
   // A new file, or an existing one truncated to zero length, for reading and writing.
   static File CreateOrTruncate(const std::string& path);
-  // The regular file `name` in `folder`, for reading and writing, never through a link.
-  static File OpenInFolder(const Folder& folder, const std::string& name);
+  // The regular file `name` in `folder`, for reading and writing, never through a link. `label`
+  // names it in errors: the path as the user typed it; its path in the folder if not given.
+  static File OpenInFolder(const Folder& folder, const std::string& name,
+                           const std::string& label = {});
   // Takes over an open descriptor; `path` names the file in errors.
   File(Descriptor fd, std::string path) noexcept : fd_(std::move(fd)), path_(std::move(path)) {}
 

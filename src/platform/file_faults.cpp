@@ -40,6 +40,10 @@ const char* FileOpName(FileOp op) {
       return "link";
     case FileOp::Rename:
       return "rename";
+    case FileOp::Replace:
+      return "replace";
+    case FileOp::Truncate:
+      return "truncate";
     case FileOp::Lock:
       return "lock";
     case FileOp::Mode:

@@ -24,8 +24,10 @@ enum class FileOp {
   Close,
   Copy,  // one kernel copy call
   Delete,
-  Link,    // giving an unnamed file a name
-  Rename,  // moving a whole result over its target
+  Link,      // giving an unnamed file a name
+  Rename,    // moving a whole result over its target
+  Replace,   // the system's replacement of a file by another, where it has one (ReplaceFileW)
+  Truncate,  // setting a file's end
   Lock,
   Mode,     // setting permission bits
   Owner,    // handing a result to the owner of the file it replaces
@@ -47,9 +49,12 @@ struct FileCall {
   std::size_t count = 0;
 };
 
-// Returns the errno to fail the call with (EINTR: interrupted, so the layer tries again), or 0 to
-// let it run.
+// Returns the system's own error code to fail the call with (errno on POSIX, a Win32 error on
+// Windows), InterruptedCall to have it interrupted (the layer makes it again), or 0 to let it run.
 using FaultHook = std::function<int(FileCall& call)>;
+
+// Not an error of any system: a call cut short by a signal, as POSIX's EINTR.
+inline constexpr int InterruptedCall = -1;
 
 void SetFaultHook(FaultHook hook);
 int InjectedFault(FileCall& call);

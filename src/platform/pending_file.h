@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,13 +20,17 @@ class PendingFile {
   // Overwrites the whole file; its failure leaves the discard to go on.
   using Wipe = std::function<void(File&)>;
 
-  // An unnamed file in `folder`, or nothing where the file system refuses unnamed files. `label`
-  // names it in errors; `mode` is its permission bits.
-  static std::optional<PendingFile> CreateUnnamed(const Folder& folder, const std::string& label,
-                                                  mode_t mode);
+  // A new, owner-only file in `folder` with no name while it is incomplete: unnamed where the
+  // file system has such files, else what `named` makes. By default that is a file under a unique
+  // hidden name, locked, made once the leftovers of killed runs (see Leftovers) are overwritten
+  // with `wipeLeftover` and removed. `label` names it in errors. Nothing when `named` gives none.
+  static std::optional<PendingFile> Create(
+      const Folder& folder, const std::string& label, const Wipe& wipeLeftover,
+      const std::function<std::optional<PendingFile>()>& named = {});
+  // An unnamed file in `folder`, or nothing where the file system refuses unnamed files.
+  static std::optional<PendingFile> CreateUnnamed(const Folder& folder, const std::string& label);
   // A new file under a unique hidden name in `folder`, locked for as long as it is open.
-  static PendingFile CreateUniquelyNamed(const Folder& folder, const std::string& label,
-                                         mode_t mode);
+  static PendingFile CreateUniquelyNamed(const Folder& folder, const std::string& label);
   // The regular file `name` in `folder`, created owner-only where missing, held under an
   // exclusive lock: a link standing at the name is removed first, and only the file the name
   // still means once locked is taken. Nothing while another holder has it locked.
@@ -73,6 +75,10 @@ class PendingFile {
   void LinkUnder(const std::string& name);
   // Overwritten where asked, then released; the failure that ended the run is the one to report.
   void Discard() noexcept;
+  // Removes its own name, while the name still means this file; false when it could not.
+  bool RemoveOwnName();
+  // Whether a file that could not be overwritten keeps its name, for a later run to find.
+  static const bool kUnwipedStaysForLater;
 
   Folder folder_;
   std::optional<std::string> name_;

@@ -25,6 +25,49 @@ bool IsUniqueHiddenName(std::string_view name) {
   return name.size() == kHiddenPrefix.size() + kRandomLetters && name.starts_with(kHiddenPrefix);
 }
 
+std::optional<PendingFile> PendingFile::Create(
+    const Folder& folder, const std::string& label, const Wipe& wipeLeftover,
+    const std::function<std::optional<PendingFile>()>& named) {
+  if (std::optional<PendingFile> unnamed = CreateUnnamed(folder, label)) return unnamed;
+  if (named) return named();
+  for (PendingFile& leftover : Leftovers(folder)) {
+    leftover.WipeWhenDiscarded(wipeLeftover);
+    // Released by its discard, wiped or not: it is not this run's failure.
+  }
+  return CreateUniquelyNamed(folder, label);
+}
+
+bool PendingFile::Release() {
+  wipe_ = nullptr;
+  bool removed = true;
+  if (name_) {
+    removed = RemoveOwnName();
+    name_.reset();
+  }
+  file_.Close();
+  return removed;
+}
+
+void PendingFile::Discard() noexcept {
+  bool wiped = true;
+  try {
+    // A result whose publishing failed after it took its name is closed: it is the output now.
+    if (wipe_ && file_.IsOpen()) wipe_(file_);
+  } catch (...) {
+    wiped = false;
+  }
+  wipe_ = nullptr;
+  try {
+    if (name_ && file_.IsOpen() && (wiped || !kUnwipedStaysForLater)) RemoveOwnName();
+  } catch (...) {
+  }
+  name_.reset();
+  try {
+    if (file_.IsOpen()) file_.Close();
+  } catch (...) {
+  }
+}
+
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : folder_(other.folder_),
       name_(std::exchange(other.name_, std::nullopt)),

@@ -3,16 +3,15 @@
 // and the next run works.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <iostream>
 #include <map>
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/keystream_reference.h"
-#include "cipher/password_seeds.h"
+#include "platform/io_error.h"
 #include "support/test_support.h"
-#include "text/cp1252.h"
 
 namespace kelvane {
 namespace {
@@ -24,10 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kPassword = "abcdefg";  // three passes
 const Bytes kPlain = testing::PatternBytes(5000);
 
-Bytes Encrypted(Bytes data) {
-  for (const std::int32_t seed : PasswordSeeds(kPassword)) data = testing::XorWith(data, seed);
-  return data;
-}
+Bytes Encrypted(Bytes data) { return testing::Encrypted(std::move(data), kPassword); }
 
 enum class RunKind { Encrypt, Decrypt, EncryptInPlace, DecryptInPlace, Burn };
 
@@ -52,17 +48,19 @@ const Scenario kScenarios[] = {
 #endif
 };
 
-const FileOp kOps[] = {FileOp::Open,   FileOp::OpenPath, FileOp::Create, FileOp::CreateUnnamed,
-                       FileOp::Read,   FileOp::Write,    FileOp::Size,   FileOp::Position,
-                       FileOp::Sync,   FileOp::Close,    FileOp::Copy,   FileOp::Delete,
-                       FileOp::Link,   FileOp::Rename,   FileOp::Lock,   FileOp::Mode,
-                       FileOp::Owner,  FileOp::Status,   FileOp::LookUp, FileOp::Control,
-                       FileOp::Access, FileOp::Scan};
+const FileOp kOps[] = {FileOp::Open,   FileOp::OpenPath, FileOp::Create,  FileOp::CreateUnnamed,
+                       FileOp::Read,   FileOp::Write,    FileOp::Size,    FileOp::Position,
+                       FileOp::Sync,   FileOp::Close,    FileOp::Copy,    FileOp::Delete,
+                       FileOp::Link,   FileOp::Rename,   FileOp::Replace, FileOp::Truncate,
+                       FileOp::Lock,   FileOp::Mode,     FileOp::Owner,   FileOp::Status,
+                       FileOp::LookUp, FileOp::Control,  FileOp::Access,  FileOp::Scan};
 
 // The hook of a scenario: its file system, and the one fault of the case.
 testing::SimpleFaultHook InScenario(const Scenario& scenario, testing::SimpleFaultHook fault) {
   return [scenario, fault](FileOp op, const std::string& path) {
-    if (scenario.folderUnlisted && op == FileOp::Open && path == ".") return EACCES;
+    if (scenario.folderUnlisted && op == FileOp::Open && path == ".") {
+      return testing::AccessDenied.code;
+    }
     if (const int err = fault ? fault(op, path) : 0) return err;
     return scenario.unnamedRefused ? testing::RefuseUnnamed(op) : 0;
   };
@@ -110,7 +108,12 @@ std::map<FileOp, int> CountOperations(const Scenario& scenario) {
   return counts;
 }
 
-class FaultMatrix : public ::testing::TestWithParam<Scenario> {};
+class FaultMatrix : public ::testing::TestWithParam<Scenario> {
+ protected:
+  // One run with the `nth` call of `op` failed with `fault`, judged by what it left.
+  void FailOnce(FileOp op, int nth, const testing::NativeError& fault, const Bytes& original,
+                const Bytes& result);
+};
 
 TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
   const RunKind kind = GetParam().kind;
@@ -124,93 +127,123 @@ TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
   for (const FileOp op : kOps) {
     const auto found = counts.find(op);
     for (int nth = 1; found != counts.end() && nth <= found->second; ++nth) {
-      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
-      testing::TempDir dir;
-      const int descriptors = testing::OpenDescriptorCount();
-      std::optional<FaultRun> run;
-      {
-        testing::ScopedFaults faults(InScenario(GetParam(), testing::FailNth(op, nth, EIO)));
-        run.emplace(kind);
-      }
-      testing::RecordingWindow& window = run->window;
-      EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
-
-      // The error says what happened: the code's message, or the box of a refused deletion.
-      // Only what the run can do without (a folder's listing, a result's owner) fails unseen,
-      // and then the run completes.
-      const std::vector<std::string> messages = window.Messages();
-      bool completed = false;
-      if (run->error.empty()) {
-        ASSERT_FALSE(messages.empty());
-        completed = messages[0].rfind("info: ", 0) == 0;
-        EXPECT_TRUE(completed ||
-                    messages[0] == std::string("error: ") + text::WorkingFileNotDeleted ||
-                    messages[0] == std::string("error: ") + text::NotDeleted)
-            << messages[0];
-        if (completed) {
-          bool canDoWithout = op == FileOp::Scan || op == FileOp::Owner;
-#ifdef _WIN32
-          // There the burned file is deleted through its handle: once marked, it is gone when the
-          // handle goes, even by a close that fails.
-          canDoWithout = canDoWithout || (kind == RunKind::Burn && op == FileOp::Close);
-#endif
-          EXPECT_TRUE(canDoWithout) << messages[0];
-          EXPECT_EQ(messages.size(), 1u);
-        }
-      } else {
-        EXPECT_EQ(run->error, "I/O error 1117");
-      }
-
-      // No half-made copy, and no copy of the plain data.
-      for (const std::string& name : testing::FilesIn(dir.Path())) {
-        EXPECT_EQ(name.rfind(".kelvane-", 0), std::string::npos) << name;
-        if (name == "input" || name == "output" || kind == RunKind::Burn) continue;
-        EXPECT_TRUE(ReadBytes(name) != kPlain) << name << " holds the plain data";
-      }
-
-      if (kind == RunKind::Burn) {
-        if (!run->error.empty()) {
-          EXPECT_EQ(window.status, text::Burning);
-          EXPECT_TRUE(std::filesystem::exists("input"));
-        }
-      } else if (InPlace(kind)) {
-        // The input is never cut short: untouched, or replaced by the whole result.
-        const Bytes now = ReadBytes("input");
-        EXPECT_TRUE(now == original || now == result);
-      } else {
-        EXPECT_TRUE(ReadBytes("input") == original);
-        if (run->error.empty()) {
-          EXPECT_TRUE(ReadBytes("output") == result);
-        }
-      }
-      if (completed) {
-        if (kind == RunKind::Burn) {
-          EXPECT_FALSE(std::filesystem::exists("input"));
-        } else {
-          EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
-        }
-      }
-
-      // The window: unchanged by a failure before the set-up, else as the run left it.
-      if (kind != RunKind::Burn && !run->error.empty() && !window.calls.empty()) {
-        EXPECT_TRUE(window.status == text::Encrypting || window.status == text::Decrypting ||
-                    window.status == text::CleaningUp)
-            << window.status;
-        EXPECT_EQ(window.phase, Decrypting(kind) ? RunPhase::Decrypting : RunPhase::Encrypting);
-      }
-
-      // And the next run works, on what this one left.
-      std::filesystem::remove_all(dir.Path() / "output");
-      testing::ScopedFaults sameFileSystem(InScenario(GetParam(), nullptr));
-      FaultRun next(kind);
-      EXPECT_EQ(next.error, "");
-      if (kind == RunKind::Burn) {
-        EXPECT_FALSE(std::filesystem::exists("input"));
-      } else {
-        EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
-        EXPECT_FALSE(std::filesystem::exists(WorkingFileName));
+      for (const auto& [fault, calls] : testing::MatrixFaults) {
+        if (!calls.empty() && std::find(calls.begin(), calls.end(), op) == calls.end()) continue;
+        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth) + ": " +
+                     fault.message);
+        FailOnce(op, nth, fault, original, result);
       }
     }
+  }
+}
+
+// Where the layer meets the fault as the system's own answer, and goes on: a name taken meanwhile
+// (another is tried), a replacement the system could not finish (the result is moved into place),
+// an output or a file to burn that another program holds sharing reading and writing (written in
+// place), what the run can do without (a folder's listing, a result's owner).
+bool Recovers(RunKind kind, FileOp op, const std::string& fault) {
+  if (op == FileOp::Scan || op == FileOp::Owner) return true;
+  const bool exists = fault == "I/O error 80" || fault == "I/O error 183";
+  if (exists && (op == FileOp::Create || op == FileOp::Link)) return true;
+  const bool shared = fault == "I/O error 32";
+  if (op == FileOp::Replace && (shared || fault == "I/O error 1176")) return true;
+  // Asked whether another program holds the output, or opening the file to burn with the right
+  // to delete it.
+  if (op == FileOp::Open && shared) return true;
+  if (kind == RunKind::Burn) {
+#ifdef _WIN32
+    // There the burned file is deleted through its handle: once marked, it is gone when the
+    // handle goes, even by a close that fails.
+    if (op == FileOp::Close) return true;
+#endif
+  }
+  return false;
+}
+
+void FaultMatrix::FailOnce(FileOp op, int nth, const testing::NativeError& fault,
+                           const Bytes& original, const Bytes& result) {
+  const RunKind kind = GetParam().kind;
+  testing::TempDir dir;
+  const int descriptors = testing::OpenDescriptorCount();
+  std::optional<FaultRun> run;
+  {
+    testing::ScopedFaults faults(InScenario(GetParam(), testing::FailNth(op, nth, fault.code)));
+    run.emplace(kind);
+  }
+  testing::RecordingWindow& window = run->window;
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+
+  // The error says what happened: the code's message, the box of a refused deletion, or of a
+  // working copy another run seems to hold. Only where the layer recovers does the run complete.
+  const std::vector<std::string> messages = window.Messages();
+  bool completed = false;
+  if (run->error.empty()) {
+    ASSERT_FALSE(messages.empty());
+    completed = messages[0].rfind("info: ", 0) == 0;
+    EXPECT_TRUE(completed || messages[0] == std::string("error: ") + text::WorkingFileNotDeleted ||
+                messages[0] == std::string("error: ") + text::NotDeleted ||
+                messages[0] == std::string("error: ") + text::WorkingFileBusy)
+        << messages[0];
+    if (completed) {
+      EXPECT_TRUE(Recovers(kind, op, fault.message)) << messages[0];
+      EXPECT_EQ(messages.size(), 1u);
+    }
+  } else {
+    EXPECT_EQ(run->error, fault.message);
+  }
+
+  // Nothing else in the folder: no half-made copy, no copy of the plain data. Only the named
+  // working copy may stay: empty, where the run failed as it took it, or when its deletion was
+  // refused and said so (then it is wiped).
+  const bool copyNotDeleted =
+      !messages.empty() && messages[0] == std::string("error: ") + text::WorkingFileNotDeleted;
+  for (const std::string& name : testing::FilesIn(dir.Path())) {
+    if (name == WorkingFileName) {
+      EXPECT_TRUE(std::filesystem::is_empty(name) || copyNotDeleted);
+      EXPECT_TRUE(ReadBytes(name) != kPlain);
+      continue;
+    }
+    EXPECT_TRUE(name == "input" || name == "output") << name;
+  }
+
+  if (kind == RunKind::Burn) {
+    if (!run->error.empty()) {
+      EXPECT_EQ(window.status, text::Burning);
+      EXPECT_TRUE(std::filesystem::exists("input"));
+    }
+  } else if (InPlace(kind)) {
+    // The input is never cut short: untouched, or replaced by the whole result.
+    const Bytes now = ReadBytes("input");
+    EXPECT_TRUE(now == original || now == result);
+  } else {
+    EXPECT_TRUE(ReadBytes("input") == original);
+  }
+  if (completed) {
+    if (kind == RunKind::Burn) {
+      EXPECT_FALSE(std::filesystem::exists("input"));
+    } else {
+      EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
+    }
+  }
+
+  // The window: unchanged by a failure before the set-up, else as the run left it.
+  if (kind != RunKind::Burn && !run->error.empty() && !window.calls.empty()) {
+    EXPECT_TRUE(window.status == text::Encrypting || window.status == text::Decrypting ||
+                window.status == text::CleaningUp)
+        << window.status;
+    EXPECT_EQ(window.phase, Decrypting(kind) ? RunPhase::Decrypting : RunPhase::Encrypting);
+  }
+
+  // And the next run works, on what this one left.
+  std::filesystem::remove_all(dir.Path() / "output");
+  testing::ScopedFaults sameFileSystem(InScenario(GetParam(), nullptr));
+  FaultRun next(kind);
+  EXPECT_EQ(next.error, "");
+  if (kind == RunKind::Burn) {
+    EXPECT_FALSE(std::filesystem::exists("input"));
+  } else {
+    EXPECT_TRUE(ReadBytes(InPlace(kind) ? "input" : "output") == result);
+    EXPECT_FALSE(std::filesystem::exists(WorkingFileName));
   }
 }
 
@@ -232,7 +265,7 @@ TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
       // Every other call of each kind is interrupted once before it runs.
       if (call.op != FileOp::Close && ++calls[call.op] % 2 == 1) {
         ++interrupted;
-        return EINTR;
+        return InterruptedCall;
       }
       return scenario(call.op, call.path);
     });

@@ -133,8 +133,8 @@ TEST(CopyContents, OverwritesFromThePositionWithoutCuttingTheTargetShort) {
 class PendingFileTest : public ::testing::TestWithParam<bool> {
  protected:
   std::optional<PendingFile> Create(const Folder& folder) {
-    if (!GetParam()) return PendingFile::CreateUnnamed(folder, "label", 0600);
-    return PendingFile::CreateUniquelyNamed(folder, "label", 0600);
+    if (!GetParam()) return PendingFile::CreateUnnamed(folder, "label");
+    return PendingFile::CreateUniquelyNamed(folder, "label");
   }
   std::vector<std::string> Hidden(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -215,7 +215,7 @@ TEST_P(PendingFileTest, ReleasedDiscardedOrFailingItLeavesNothing) {
 TEST(PendingFile, NamedStandInsAreLockedForTheirLife) {
   TempDir dir;
   const Folder folder = Folder::Open("");
-  std::optional<PendingFile> pending = PendingFile::CreateUniquelyNamed(folder, "label", 0600);
+  std::optional<PendingFile> pending = PendingFile::CreateUniquelyNamed(folder, "label");
   const std::string name = *pending->Name();
   Descriptor other(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(other.Valid());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +67,24 @@ class ScopedFaults {
   ScopedFaults& operator=(const ScopedFaults&) = delete;
 };
 
+// The system's own codes (errno, or Win32 errors) for the faults the portable tests inject, with
+// the message each gives.
+struct NativeError {
+  int code;
+  const char* message;
+};
+extern const NativeError IoFault;       // a device's failure: "I/O error 1117"
+extern const NativeError DiskFull;      // "I/O error 112"
+extern const NativeError AccessDenied;  // "File access denied"
+// The faults the fault matrix injects, each in every call of the operations it lists (all when
+// none are listed): the device's failure, and where a call can meet them, what the layer must
+// tell apart (on Windows: a sharing violation, "file exists", a refused replacement).
+struct MatrixFault {
+  NativeError error;
+  std::vector<FileOp> ops;
+};
+extern const std::vector<MatrixFault> MatrixFaults;
+
 // Fails the `nth` (from 1) call of `op` whose path ends in `suffix` with `error`.
 SimpleFaultHook FailNth(FileOp op, int nth, int error, std::string suffix = "");
 
@@ -83,7 +99,7 @@ inline int RefuseUnnamedFiles(FileOp op, const std::string&) { return RefuseUnna
 struct FileWatch {
   explicit FileWatch(std::string label) : label(std::move(label)) {}
   std::string label;
-  std::set<std::pair<dev_t, ino_t>> files;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files;  // device and number
   std::int64_t largest = 0;
   bool synced = true;
   std::optional<std::vector<std::uint8_t>> atRelease;

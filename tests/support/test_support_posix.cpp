@@ -18,6 +18,20 @@
 
 namespace kelvane::testing {
 
+const NativeError IoFault{EIO, "I/O error 1117"};
+const NativeError DiskFull{ENOSPC, "I/O error 112"};
+const NativeError AccessDenied{EACCES, "File access denied"};
+const std::vector<MatrixFault> MatrixFaults{
+    {IoFault, {}},
+    {{EEXIST, "I/O error 80"}, {FileOp::Create, FileOp::Link, FileOp::Rename}},
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(Utf8Path(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

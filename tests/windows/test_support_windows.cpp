@@ -8,6 +8,37 @@
 
 namespace kelvane::testing {
 
+const NativeError IoFault{ERROR_IO_DEVICE, "I/O error 1117"};
+const NativeError DiskFull{ERROR_DISK_FULL, "I/O error 112"};
+const NativeError AccessDenied{ERROR_ACCESS_DENIED, "File access denied"};
+const std::vector<MatrixFault> MatrixFaults{
+    {IoFault, {}},
+    // Calls that open, make, name or delete a file by its name.
+    {{ERROR_SHARING_VIOLATION, "I/O error 32"},
+     {FileOp::Open, FileOp::Create, FileOp::LookUp, FileOp::Delete, FileOp::Rename,
+      FileOp::Replace}},
+    {{ERROR_FILE_EXISTS, "I/O error 80"}, {FileOp::Create, FileOp::Rename}},
+    {{ERROR_ALREADY_EXISTS, "I/O error 183"}, {FileOp::Create, FileOp::Rename}},
+    {{ERROR_UNABLE_TO_MOVE_REPLACEMENT, "I/O error 1176"}, {FileOp::Replace}},
+};
+
+// Shared with every kind of opener, a run's files among them (a file to burn is held with the
+// right to delete it).
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const HANDLE file = ::CreateFileW(Utf8Path(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[65536];
+  DWORD moved = 0;
+  while (::ReadFile(file, block, sizeof block, &moved, nullptr) && moved > 0) {
+    bytes.insert(bytes.end(), block, block + moved);
+  }
+  ::CloseHandle(file);
+  return bytes;
+}
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {

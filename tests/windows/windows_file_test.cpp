@@ -11,7 +11,9 @@
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/keystream_reference.h"
-#include "cipher/password_seeds.h"
+#include "platform/io_error.h"
+#include "platform/quoted_name.h"
+#include "platform/win32/system_call.h"
 #include "support/test_support.h"
 
 namespace kelvane {
@@ -22,20 +24,14 @@ using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 
-// The password's seeds, for an ASCII password.
-Bytes Encrypted(Bytes plain, const std::string& password) {
-  for (const std::int32_t seed : PasswordSeeds(password)) {
-    plain = testing::XorWith(std::move(plain), seed);
-  }
-  return plain;
-}
+using testing::Encrypted;
 
-// A file held open by another program that shares nothing: the system's own handle, as long as
-// this lives.
+// A file held open by another program, sharing nothing unless told: the system's own handle, as
+// long as this lives.
 class HeldBySomeoneElse {
  public:
-  explicit HeldBySomeoneElse(const std::string& path)
-      : handle_(::CreateFileW(testing::Utf8Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  explicit HeldBySomeoneElse(const std::string& path, DWORD share = 0)
+      : handle_(::CreateFileW(testing::Utf8Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, share,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldBySomeoneElse() { Let(); }
   bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -70,24 +66,6 @@ class WindowsFiles : public ::testing::Test {
   CipherRuns runs{window, state};
   std::optional<RunOutcome> outcome;
 };
-
-TEST_F(WindowsFiles, EncryptAndDecryptGiveTheFormatsBytesAndBurnLeavesNothing) {
-  for (const std::size_t size : {0u, 1u, 255u, 256u, 2049u, 100000u}) {
-    for (const std::string password : {"a", "abcd", "abcdefghi"}) {
-      SCOPED_TRACE(std::to_string(size) + " " + password);
-      const Bytes plain = testing::PatternBytes(size);
-      WriteBytes("in", plain);
-      ASSERT_EQ(Cipher(Direction::Encrypt, "in", "sealed", password), "");
-      EXPECT_EQ(ReadBytes("sealed"), Encrypted(plain, password));
-      ASSERT_EQ(Cipher(Direction::Decrypt, "sealed", "sealed", password), "");
-      EXPECT_EQ(ReadBytes("sealed"), plain);
-      EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "sealed"}));
-    }
-  }
-  EXPECT_EQ(Burn("sealed"), "");
-  EXPECT_EQ(window.Messages(), Lines{"info: File successfully burned."});
-  EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"in"});
-}
 
 TEST_F(WindowsFiles, AFileOpenElsewhereWithoutSharingIsIoError32) {
   const Bytes plain = testing::PatternBytes(1000);
@@ -146,7 +124,8 @@ TEST_F(WindowsFiles, DeviceNamesAndStreamsAreNoRegularFiles) {
   WriteBytes("in", testing::PatternBytes(100));
   for (const std::string name : {"CON", "NUL", "COM1", "nul.txt", "in:stream"}) {
     SCOPED_TRACE(name);
-    const std::string refusal = "'" + name + "' is not a regular file";
+    // Named as the command prompt quotes names, as every message of the console does.
+    const std::string refusal = QuoteName(name) + " is not a regular file";
     EXPECT_EQ(Cipher(Direction::Encrypt, name, "out"), refusal);
     EXPECT_EQ(Cipher(Direction::Encrypt, "in", name), refusal);
     EXPECT_EQ(Burn(name), refusal);
@@ -207,11 +186,11 @@ TEST_F(WindowsFiles, AFailureOrAStopLeavesNoCopyAndTheOutputAsItWas) {
   const struct {
     FileOp op;
     int nth;
-  } faults[] = {{FileOp::Write, 3}, {FileOp::Read, 3}, {FileOp::Sync, 1}, {FileOp::Rename, 1}};
+  } faults[] = {{FileOp::Write, 3}, {FileOp::Read, 3}, {FileOp::Sync, 1}, {FileOp::Replace, 1}};
   for (const auto& [op, nth] : faults) {
     SCOPED_TRACE(FileOpName(op));
     {
-      testing::ScopedFaults faults(testing::FailNth(op, nth, EIO));
+      testing::ScopedFaults faults(testing::FailNth(op, nth, testing::IoFault.code));
       EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "I/O error 1117");
     }
     EXPECT_EQ(ReadBytes("out"), Bytes{7});
@@ -228,6 +207,141 @@ TEST_F(WindowsFiles, AFailureOrAStopLeavesNoCopyAndTheOutputAsItWas) {
   EXPECT_EQ(ReadBytes("out"), Bytes{7});
   EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
   EXPECT_EQ(testing::OpenDescriptorCount(), handles);
+}
+
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// An output another program holds sharing reading and writing cannot be replaced: the result is
+// written into it, as the original program wrote its outputs, and nothing stays beside it.
+TEST_F(WindowsFiles, AnOutputHeldSharingReadingAndWritingGetsTheResultInPlace) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("in", plain);
+  WriteBytes("out", testing::PatternBytes(9000, 1));  // longer: the result must cut it
+  HeldBySomeoneElse other("out", kShareReadWrite);
+  ASSERT_TRUE(other.Held());
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+  EXPECT_EQ(outcome, RunOutcome::Completed);
+  other.Let();
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
+// Should that write fail too, the finished result stays beside the output, named by the error.
+TEST_F(WindowsFiles, AResultThatCannotBeWrittenInPlaceIsKeptUnderTheNameTheErrorGives) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  HeldBySomeoneElse other("out", kShareReadWrite);
+  ASSERT_TRUE(other.Held());
+  // The passes write the result under the output's name too: only writes once the output is
+  // opened to be written in place fail.
+  bool inPlace = false;
+  std::string error;
+  {
+    testing::ScopedFaults failInPlace([&](FileOp op, const std::string& path) {
+      inPlace |= op == FileOp::Open && path == "out";
+      return inPlace && op == FileOp::Write && path == "out" ? testing::DiskFull.code : 0;
+    });
+    try {
+      runs.Run({"in", "out", "abcdefg", "abcdefg", Direction::Encrypt});
+    } catch (const ResultKeptError& kept) {
+      error = kept.what();
+      EXPECT_EQ(kept.Path(), "out");
+      EXPECT_EQ(error, "I/O error 112; the finished result is kept as " + QuoteName(kept.Kept()));
+      EXPECT_EQ(ReadBytes(kept.Kept()), Encrypted(plain, "abcdefg"));
+      std::filesystem::remove(testing::Utf8Path(kept.Kept()));
+    }
+  }
+  EXPECT_TRUE(inPlace);
+  EXPECT_NE(error, "");
+  other.Let();
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
+// A refused replacement that the system could not finish: the result is moved into place.
+TEST_F(WindowsFiles, AReplacementTheSystemLeftHalfDoneIsFinishedByAMove) {
+  const Bytes plain = testing::PatternBytes(5000);
+  WriteBytes("in", plain);
+  WriteBytes("out", {7});
+  int moves = 0;
+  testing::ScopedFaults unfinished([&](FileOp op, const std::string&) {
+    moves += op == FileOp::Rename;
+    return op == FileOp::Replace ? ERROR_UNABLE_TO_MOVE_REPLACEMENT : 0;
+  });
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
+}
+
+// A file to burn that another program holds sharing reading and writing is overwritten every
+// round; only its deletion is refused.
+TEST_F(WindowsFiles, AFileToBurnHeldSharingReadingAndWritingIsOverwrittenButNotDeleted) {
+  WriteBytes("victim", testing::PatternBytes(1000));
+  HeldBySomeoneElse other("victim", kShareReadWrite);
+  ASSERT_TRUE(other.Held());
+  EXPECT_EQ(Burn("victim"), "");
+  EXPECT_EQ(window.Messages(), Lines{"error: File could not be deleted"});
+  other.Let();
+  const Bytes left = ReadBytes("victim");
+  EXPECT_EQ(left.size(), 1020u);  // rounded up to whole blocks of 255
+  EXPECT_NE(Bytes(left.begin(), left.begin() + 1000), testing::PatternBytes(1000));
+}
+
+// A file another program holds open for writing, sharing reading and writing, can still be read.
+TEST_F(WindowsFiles, AnInputOpenForWritingElsewhereIsRead) {
+  const Bytes plain = testing::PatternBytes(3000);
+  WriteBytes("in", plain);
+  HeldBySomeoneElse writer("in", kShareReadWrite);
+  ASSERT_TRUE(writer.Held());
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "out"), "");
+  EXPECT_EQ(ReadBytes("out"), Encrypted(plain, "abcdefg"));
+}
+
+TEST_F(WindowsFiles, MissingFoldersFoldersAsFilesAndNamesWindowsCannotGive) {
+  WriteBytes("in", testing::PatternBytes(100));
+  std::filesystem::create_directories("data/full");
+  EXPECT_EQ(Cipher(Direction::Encrypt, "in", "nowhere\\out"), "Invalid filename");
+  EXPECT_EQ(Cipher(Direction::Encrypt, "data", "out"), "File access denied");
+  EXPECT_EQ(Burn("data"), "File access denied");
+  for (const std::string name : {"in.", "in ", "data/in."}) {
+    SCOPED_TRACE(name);
+    const char* refusal = "Windows does not allow a name that ends in a dot or a space";
+    EXPECT_EQ(Cipher(Direction::Encrypt, name, "out"), refusal);
+    EXPECT_EQ(Cipher(Direction::Encrypt, "in", name), refusal);
+    EXPECT_EQ(Burn(name), refusal);
+  }
+  // A path is named as it was typed, with its own separators.
+  for (const std::string path : {"data/full/b", "data\\full\\b", "data/full\\b"}) {
+    try {
+      BurnRuns(window).Run({path, "0"});
+      ADD_FAILURE() << path << " was burned";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.Path(), path);
+      EXPECT_STREQ(error.what(), "File not found");
+    }
+  }
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"data", "in"}));
+}
+
+// Past 245 characters a path takes the long form: a file inside such a folder has no room
+// otherwise. A folder path of exactly 250 characters, and files inside it, work.
+TEST_F(WindowsFiles, LongPathFormFrom246CharactersOn) {
+  const std::string base = Utf8(FullWidePath("x"));  // the current folder, with a name
+  std::string folder = base.substr(0, base.size() - 1);
+  folder += std::string(250 - folder.size(), 'f');
+  ASSERT_EQ(folder.size(), 250u);
+  EXPECT_TRUE(WidePath(folder).starts_with(L"\\\\?\\"));
+  EXPECT_TRUE(WidePath(folder.substr(0, 246)).starts_with(L"\\\\?\\"));
+  EXPECT_EQ(WidePath(folder.substr(0, 245)), Wide(folder.substr(0, 245)));
+  ASSERT_TRUE(::CreateDirectoryW(WidePath(folder).c_str(), nullptr));
+  const Bytes plain = testing::PatternBytes(3000);
+  const std::string file = folder + "\\a";
+  WriteBytes(file, plain);
+  ASSERT_EQ(Cipher(Direction::Encrypt, file, file), "");
+  EXPECT_EQ(ReadBytes(file), Encrypted(plain, "abcdefg"));
+  EXPECT_EQ(Burn(file), "");
+  EXPECT_TRUE(std::filesystem::is_empty(testing::Utf8Path(folder)));
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ File File::CreateOrTruncate(const std::string& path) {
               path);
 }
 
-File File::OpenInFolder(const Folder& folder, const std::string& name) {
-  const std::string path = folder.PathOf(name);
+File File::OpenInFolder(const Folder& folder, const std::string& name, const std::string& label) {
+  const std::string path = label.empty() ? folder.PathOf(name) : label;
   // A path ending in "/" names a folder, which is no file to open.
   return File(OpenRegularFile(folder.Fd(), name.empty() ? "." : name, path, O_RDWR | O_NOFOLLOW,
                               FileOp::Open),

@@ -15,7 +15,9 @@ bool ParentFolderExists(std::string_view path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (parent.empty()) return true;  // relative to the current directory, which exists
   struct stat st {};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::string folder = parent.string();
+  return SystemCall(FileOp::LookUp, folder, -1, [&] { return ::stat(folder.c_str(), &st); }) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -65,6 +67,8 @@ int WindowsCodeFor(int posixErrno, std::string_view path) {
       return win::GenFailure;
   }
 }
+
+std::string NameInMessage(const std::string& path) { return "'" + path + "'"; }
 
 void ThrowIoError(int posixErrno, std::string_view path) {
   throw IoError(WindowsCodeFor(posixErrno, path), posixErrno, std::string(path));

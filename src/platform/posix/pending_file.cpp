@@ -24,8 +24,12 @@ bool LockedNow(const File& file) {
 
 }  // namespace
 
+// One that could not be overwritten keeps its name, so that a later run finds it and wipes it.
+const bool PendingFile::kUnwipedStaysForLater = true;
+
 std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder& folder,
-                                                      const std::string& label, mode_t mode) {
+                                                      const std::string& label) {
+  constexpr mode_t mode = 0600;
   Descriptor fd(SystemCall(FileOp::CreateUnnamed, label, -1, [&] {
     return ::openat(folder.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   }));
@@ -37,8 +41,8 @@ std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder& folder,
   return PendingFile(folder, std::nullopt, File(std::move(fd), label));
 }
 
-PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::string& label,
-                                             mode_t mode) {
+PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::string& label) {
+  constexpr mode_t mode = 0600;
   for (;;) {
     const std::string name = UniqueHiddenName();
     Descriptor fd(SystemCall(FileOp::Create, label, -1, [&] {
@@ -130,15 +134,15 @@ std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
 
 void PendingFile::LinkUnder(const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
-  const int linked = SystemCall(FileOp::Link, file_.Path(), file_.Fd(), [&] {
-    const int viaProc =
-        ::linkat(AT_FDCWD, self.c_str(), folder_.Fd(), name.c_str(), AT_SYMLINK_FOLLOW);
-    // Without /proc, the direct form, which needs a capability ordinary users lack.
-    if (viaProc != 0 && errno == ENOENT) {
-      return ::linkat(file_.Fd(), "", folder_.Fd(), name.c_str(), AT_EMPTY_PATH);
-    }
-    return viaProc;
+  int linked = SystemCall(FileOp::Link, file_.Path(), file_.Fd(), [&] {
+    return ::linkat(AT_FDCWD, self.c_str(), folder_.Fd(), name.c_str(), AT_SYMLINK_FOLLOW);
   });
+  // Without /proc, the direct form, which needs a capability ordinary users lack.
+  if (linked != 0 && errno == ENOENT) {
+    linked = SystemCall(FileOp::Link, file_.Path(), file_.Fd(), [&] {
+      return ::linkat(file_.Fd(), "", folder_.Fd(), name.c_str(), AT_EMPTY_PATH);
+    });
+  }
   if (linked != 0) ThrowIoError(errno, file_.Path());
 }
 
@@ -199,38 +203,8 @@ void PendingFile::Publish(const std::string& name) {
   folder_.Sync();
 }
 
-bool PendingFile::Release() {
-  wipe_ = nullptr;
-  bool removed = true;
-  if (name_) {
-    removed = DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
-    name_.reset();
-  }
-  file_.Close();
-  return removed;
-}
-
-void PendingFile::Discard() noexcept {
-  bool wiped = true;
-  try {
-    // A result whose publishing failed after it took its name is closed: it is the output now.
-    if (wipe_ && file_.IsOpen()) wipe_(file_);
-  } catch (...) {
-    wiped = false;
-  }
-  wipe_ = nullptr;
-  try {
-    // One that could not be wiped keeps its name, so that a later run finds it and wipes it.
-    if (name_ && wiped && file_.IsOpen()) {
-      DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
-    }
-  } catch (...) {
-  }
-  name_.reset();
-  try {
-    if (file_.IsOpen()) file_.Close();
-  } catch (...) {
-  }
+bool PendingFile::RemoveOwnName() {
+  return DeleteFromFolder(folder_, *name_, file_.Status().id, file_.Path());
 }
 
 }  // namespace kelvane

@@ -44,7 +44,7 @@ auto SystemCall(FileOp op, const std::string& path, int fd, Call call, std::size
   return RetryOnInterrupt([&]() -> Result {
     FileCall seen{op, path, fd, count};
     if (const int err = InjectedFault(seen)) {
-      errno = err;
+      errno = err == InterruptedCall ? EINTR : err;
       return static_cast<Result>(-1);
     }
     if constexpr (kTransfer) {

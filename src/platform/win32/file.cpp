@@ -46,29 +46,70 @@ bool NamesDeviceOrStream(const std::string& path) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+// A path the system writes into a buffer that must be large enough: `call(buffer, size)` returns
+// the length written, or the size needed (with its terminating null) when the buffer is too small.
+template <class Call>
+std::wstring AskedPath(const std::string& label, HANDLE handle, Call call) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = 0;
+    if (!SystemCall(FileOp::LookUp, label, handle, [&] {
+          length = call(text.data(), static_cast<DWORD>(text.size()));
+          return length != 0;
+        })) {
+      ThrowLastError(label);
+    }
+    const bool fits = length < text.size();
+    text.resize(length);
+    if (fits) return text;
+  }
+}
+
 // Whether the open file was reached through a link: its final name is not the one it was opened
 // by. Wine shows the host's symbolic links so, as plain files with no reparse point to tell them
 // by; replacing or deleting one there would destroy the file it leads to.
 bool ReachedThroughLink(HANDLE handle, const std::string& path) {
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  std::wstring final(::GetFinalPathNameByHandleW(handle, nullptr, 0, flags), L'\0');
-  const DWORD written =
-      ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), flags);
-  if (written == 0 || written >= final.size()) return false;  // nothing to tell by
-  final.resize(written);
+  const std::wstring final = AskedPath(path, handle, [&](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(handle, buffer, size,
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
   const std::wstring given = WidePath(path);
-  std::wstring named(::GetLongPathNameW(given.c_str(), nullptr, 0), L'\0');
-  const DWORD length =
-      ::GetLongPathNameW(given.c_str(), named.data(), static_cast<DWORD>(named.size()));
-  named = length > 0 && length < named.size() ? named.substr(0, length) : given;
+  // A short (8.3) name given for a long one is no link.
+  const std::wstring named = AskedPath(
+      path, INVALID_HANDLE_VALUE,
+      [&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(given.c_str(), buffer, size); });
   const auto lastName = [](const std::wstring& text) {
-    return text.substr(
-        text.find_last_of(L"\\/") == std::wstring::npos ? 0 : text.find_last_of(L"\\/") + 1);
+    const std::size_t separator = text.find_last_of(L"\\/");
+    return text.substr(separator == std::wstring::npos ? 0 : separator + 1);
   };
   const std::wstring a = lastName(final);
   const std::wstring b = lastName(named);
   return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                 static_cast<int>(b.size()), TRUE) != CSTR_EQUAL;
+}
+
+// The kind of the open file: FILE_TYPE_DISK for a file on a disk.
+DWORD TypeOf(HANDLE handle, const std::string& label) {
+  DWORD type = FILE_TYPE_UNKNOWN;
+  if (!SystemCall(FileOp::Status, label, handle, [&] {
+        ::SetLastError(NO_ERROR);
+        type = ::GetFileType(handle);
+        return type != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR;
+      })) {
+    ThrowLastError(label);
+  }
+  return type;
+}
+
+// Win32 drops a dot or a space at a name's end: "a." opens "a", another file than the one named.
+bool EndsInDotOrSpace(const std::string& path) {
+  const std::string name = path.substr(NameStart(path));
+  return !NamesNoFile(name) && (name.back() == '.' || name.back() == ' ');
+}
+
+void RequireAllowedName(const std::string& path, const std::string& label) {
+  if (EndsInDotOrSpace(path)) throw NameNotAllowedError(label);
+  if (NamesDeviceOrStream(path)) throw NotRegularFileError(label);
 }
 
 }  // namespace
@@ -82,22 +123,26 @@ BY_HANDLE_FILE_INFORMATION InformationOf(FileOp op, HANDLE handle, const std::st
 }
 
 Descriptor OpenRegularFile(const std::string& path, const std::string& label, DWORD access,
-                           DWORD share, DWORD disposition, DWORD flags, FileOp op) {
-  if (NamesDeviceOrStream(path)) throw NotRegularFileError(label);
+                           DWORD share, DWORD disposition, DWORD flags, FileOp op,
+                           DWORD fallbackAccess) {
+  RequireAllowedName(path, label);
   const std::wstring wide = WidePath(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (!SystemCall(op, label, INVALID_HANDLE_VALUE, [&] {
-        handle =
-            ::CreateFileW(wide.c_str(), access, share, nullptr, disposition,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
-        return handle != INVALID_HANDLE_VALUE;
-      })) {
+  const auto open = [&](DWORD asked) {
+    return SystemCall(op, label, INVALID_HANDLE_VALUE, [&] {
+      handle = ::CreateFileW(wide.c_str(), asked, share, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+      return handle != INVALID_HANDLE_VALUE;
+    });
+  };
+  if (!open(access) && (fallbackAccess == 0 || ::GetLastError() != ERROR_SHARING_VIOLATION ||
+                        !open(fallbackAccess))) {
     ThrowLastError(label);
   }
   Descriptor opened(handle);
   // A device, a pipe or a console is no file to overwrite; a link (a reparse point) would lead
   // the rounds to another file than the one deleted.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) throw NotRegularFileError(label);
+  if (TypeOf(handle, label) != FILE_TYPE_DISK) throw NotRegularFileError(label);
   const BY_HANDLE_FILE_INFORMATION info = InformationOf(FileOp::Status, handle, label);
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     ThrowWindowsError(ERROR_ACCESS_DENIED, label);
@@ -107,7 +152,8 @@ Descriptor OpenRegularFile(const std::string& path, const std::string& label, DW
   }
   // Windows refuses to write a file marked read-only; so must a program run with the rights that
   // would override it (as Wine as root is).
-  if ((access & GENERIC_WRITE) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (((access | fallbackAccess) & GENERIC_WRITE) != 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     ThrowWindowsError(ERROR_ACCESS_DENIED, label);
   }
   return opened;
@@ -131,8 +177,11 @@ Folder Folder::Open(const std::string& path, const std::string& forFile) {
 }
 
 std::string Folder::PathOf(const std::string& name) const {
-  if (path_.empty()) return name;
-  return IsSeparator(path_.back()) ? path_ + name : path_ + '\\' + name;
+  // "C:" alone is the current folder of that drive.
+  if (path_.empty() || IsSeparator(path_.back()) || path_.back() == ':') return path_ + name;
+  // Joined as the user joined the folder's own parts, so that a message shows the path as typed.
+  const std::size_t last = path_.find_last_of("\\/");
+  return path_ + (last == std::string::npos ? '\\' : path_[last]) + name;
 }
 
 // A new name is in the folder's journal once the rename returns: there is nothing to push.
@@ -156,12 +205,15 @@ File File::CreateOrTruncate(const std::string& path) {
               path);
 }
 
-File File::OpenInFolder(const Folder& folder, const std::string& name) {
-  const std::string path = folder.PathOf(name);
+File File::OpenInFolder(const Folder& folder, const std::string& name, const std::string& label) {
+  const std::string path = label.empty() ? folder.PathOf(name) : label;
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
-  // DELETE, so that the file can be deleted through this very handle.
+  // DELETE, so that the file can be deleted through this very handle. Another program that holds
+  // it sharing reading and writing but not deletion refuses that: the file is still ours to
+  // overwrite, and its deletion is tried by name at the end.
   File file(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE | DELETE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open,
+                            GENERIC_READ | GENERIC_WRITE),
             path);
   // Through a link, the rounds would destroy another file than the one named.
   if (ReachedThroughLink(file.Fd(), path)) throw NotRegularFileError(path);
@@ -291,10 +343,14 @@ bool DeleteFromFolder(const Folder& folder, const std::string& name, const FileI
   return MarkForDeletion(handle, shown, true);
 }
 
-bool DeleteAndClose(File& file, const Folder&, const std::string&) {
+bool DeleteAndClose(File& file, const Folder& folder, const std::string& name) {
   if (!MarkForDeletion(file.Fd(), file.Path(), true)) {
+    // A handle opened without the right to delete (the file is shared with another program): by
+    // the name, while it still means this file.
+    const bool byName = ::GetLastError() == ERROR_ACCESS_DENIED;
+    const FileId identity = file.Status().id;
     file.Close();
-    return false;
+    return byName && DeleteFromFolder(folder, name, identity, file.Path());
   }
   try {
     file.Close();
@@ -327,9 +383,9 @@ std::optional<Descriptor> LookAt(const std::string& path) {
 }  // namespace
 
 void RequireRegularIfExists(const std::string& path) {
-  if (NamesDeviceOrStream(path)) throw NotRegularFileError(path);
+  RequireAllowedName(path, path);
   const std::optional<Descriptor> found = LookAt(path);
-  if (found && ::GetFileType(found->Get()) != FILE_TYPE_DISK) throw NotRegularFileError(path);
+  if (found && TypeOf(found->Get(), path) != FILE_TYPE_DISK) throw NotRegularFileError(path);
 }
 
 bool SameFile(const std::string& first, const std::string& second) {
@@ -346,7 +402,7 @@ FolderAndName ResolveWriteTarget(const std::string& path) { return SplitPath(pat
 void RequireReplaceable(const Folder& folder, const std::string& name) {
   const std::string path = folder.PathOf(name);
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, path);
-  if (NamesDeviceOrStream(name)) throw NotRegularFileError(path);
+  RequireAllowedName(name, path);
   const std::wstring wide = WidePath(path);
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   if (!SystemCall(FileOp::LookUp, path, INVALID_HANDLE_VALUE, [&] {

@@ -1,8 +1,11 @@
 #include "platform/io_error.h"
 
+#include "platform/quoted_name.h"
 #include "platform/win32/system_call.h"
 
 namespace kelvane {
+
+std::string NameInMessage(const std::string& path) { return QuoteName(path); }
 
 // The system's codes are the very ones the messages are made for.
 void ThrowWindowsError(DWORD code, std::string_view path) {
@@ -10,26 +13,6 @@ void ThrowWindowsError(DWORD code, std::string_view path) {
 }
 
 void ThrowLastError(std::string_view path) { ThrowWindowsError(::GetLastError(), path); }
-
-DWORD WindowsCodeForInjected(int injected) {
-  switch (injected) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-      return ERROR_DISK_FULL;
-    case EMFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case EOPNOTSUPP:
-      return ERROR_NOT_SUPPORTED;
-    case EIO:
-    default:
-      return ERROR_IO_DEVICE;
-  }
-}
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};

@@ -12,12 +12,14 @@
 
 namespace kelvane {
 
-std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder&, const std::string&, mode_t) {
+// Marked to go when its handle closes, it never stays for a later run.
+const bool PendingFile::kUnwipedStaysForLater = false;
+
+std::optional<PendingFile> PendingFile::CreateUnnamed(const Folder&, const std::string&) {
   return std::nullopt;
 }
 
-PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::string& label,
-                                             mode_t) {
+PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::string& label) {
   for (;;) {
     const std::string name = UniqueHiddenName();
     const std::wstring wide = WidePath(folder.PathOf(name));
@@ -33,8 +35,10 @@ PendingFile PendingFile::CreateUniquelyNamed(const Folder& folder, const std::st
     // New and empty: nothing of it to wipe should it not be marked to go by itself.
     if (!MarkForDeletion(handle, label, true)) {
       const DWORD code = ::GetLastError();
-      ::CloseHandle(handle);
-      ::DeleteFileW(wide.c_str());
+      Descriptor made(handle);
+      (void)SystemCall(FileOp::Close, label, handle, [&] { return made.Close() == 0; });
+      (void)SystemCall(FileOp::Delete, label, INVALID_HANDLE_VALUE,
+                       [&] { return ::DeleteFileW(wide.c_str()) != 0; });
       ThrowWindowsError(code, label);
     }
     return PendingFile(folder, name, File(Descriptor(handle), label));
@@ -71,6 +75,68 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
 // Results of killed runs are deleted by the system as their handles close: there are none.
 std::vector<PendingFile> PendingFile::Leftovers(const Folder&) { return {}; }
 
+namespace {
+
+// The attributes of the file at `path`, or nothing where there is none.
+std::optional<DWORD> AttributesOf(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (SystemCall(FileOp::LookUp, path, INVALID_HANDLE_VALUE, [&] {
+        attributes = ::GetFileAttributesW(wide.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES;
+      })) {
+    return attributes;
+  }
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  ThrowWindowsError(code, path);
+}
+
+bool MovedOver(const std::wstring& from, const std::wstring& to, const std::string& label,
+               DWORD flags) {
+  return SystemCall(FileOp::Rename, label, INVALID_HANDLE_VALUE, [&] {
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH | flags) != 0;
+  });
+}
+
+// Writes the whole of `from` over the file at `path`, in place, and cuts it to that length.
+void WriteInPlace(File& from, const std::string& path) {
+  File into(OpenRegularFile(path, path, GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0, FileOp::Open),
+            path);
+  from.Rewind();
+  CopyContents(from, into, CopyBy::Writing);
+  const HANDLE handle = into.Fd();
+  if (!SystemCall(FileOp::Truncate, path, handle, [&] { return ::SetEndOfFile(handle) != 0; })) {
+    ThrowLastError(path);
+  }
+  into.Sync();
+  into.Close();
+}
+
+// Whether another program holds the file at `path` sharing reading and writing but not its
+// deletion: the system's replacement would be refused (and Wine's would leave a file of its own
+// behind). A file gone meanwhile is replaced all the same; any other refusal says what happened.
+bool HeldWithoutDeleteSharing(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (SystemCall(FileOp::Open, path, INVALID_HANDLE_VALUE, [&] {
+        handle = ::CreateFileW(wide.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
+    Descriptor probe(handle);
+    return false;
+  }
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_SHARING_VIOLATION) return true;
+  if (code == ERROR_FILE_NOT_FOUND) return false;
+  ThrowWindowsError(code, path);
+}
+
+}  // namespace
+
 void PendingFile::Publish(const std::string& name) {
   const std::string target = folder_.PathOf(name);
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, target);
@@ -80,10 +146,10 @@ void PendingFile::Publish(const std::string& name) {
   // replacement gives them (and Wine's does not).
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  const DWORD former = ::GetFileAttributesW(WidePath(target).c_str());
-  if (former != INVALID_FILE_ATTRIBUTES && (former & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    const DWORD kept = former & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  const std::optional<DWORD> former = AttributesOf(target);
+  if (former && (*former & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const DWORD kept = *former & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0) basic.FileAttributes = kept;
   }
   if (!SystemCall(FileOp::Mode, target, handle, [&] {
@@ -95,20 +161,51 @@ void PendingFile::Publish(const std::string& name) {
   // From here it would outlive a kill: only for the moment of the replacement.
   if (!MarkForDeletion(handle, file_.Path(), false)) ThrowLastError(target);
   const std::string label = file_.Path();
-  // Whole but not in place after a failure: held again, so that its discard wipes and removes it;
-  // where it cannot be held, at least its name goes.
-  const auto failed = [&](DWORD code) {
+  // Held again, so that its discard wipes and removes it, or so that it can be written in place;
+  // false where it cannot be held (its name is then removed, or kept where it is the only copy).
+  const auto holdAgain = [&] {
     try {
       file_ = File(OpenRegularFile(temporary, label, GENERIC_READ | GENERIC_WRITE | DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    OPEN_EXISTING, 0, FileOp::Open),
                    label);
+      return true;
     } catch (...) {
-      ::DeleteFileW(WidePath(temporary).c_str());
+      return false;
+    }
+  };
+  // Whole but not in place after a failure: it goes.
+  const auto failed = [&](DWORD code) {
+    if (!holdAgain()) {
+      const std::wstring wide = WidePath(temporary);
+      (void)SystemCall(FileOp::Delete, label, INVALID_HANDLE_VALUE,
+                       [&] { return ::DeleteFileW(wide.c_str()) != 0; });
       name_.reset();
     }
     ThrowWindowsError(code, target);
   };
+  // The only whole copy of the result, once the output is gone or cut: it stays, and the error
+  // names it.
+  const auto kept = [&](const IoError& cause) {
+    name_.reset();
+    wipe_ = nullptr;
+    try {
+      if (file_.IsOpen()) file_.Close();
+    } catch (...) {
+    }
+    throw ResultKeptError(cause, target, temporary);
+  };
+  // Another program holds the output sharing reading and writing: the result is written into it,
+  // as the original program wrote its outputs.
+  const auto inPlace = [&] {
+    try {
+      WriteInPlace(file_, target);
+    } catch (const IoError& error) {
+      kept(error);
+    }
+    Release();  // the output holds the same bytes now: nothing to wipe
+  };
+  if (former && HeldWithoutDeleteSharing(target)) return inPlace();
   try {
     file_.Close();
   } catch (const IoError& error) {
@@ -116,63 +213,33 @@ void PendingFile::Publish(const std::string& name) {
   }
   const std::wstring from = FullWidePath(temporary);
   const std::wstring to = FullWidePath(target);
-  DWORD code = ERROR_SUCCESS;
-  const bool replaced = SystemCall(FileOp::Rename, target, INVALID_HANDLE_VALUE, [&] {
-    // Over an existing file, the system's replacement keeps that file's attributes and security;
-    // it is tried alone, for a plain move would drop them.
-    if (::GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    }
-    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                       nullptr) != 0) {
-      return true;
-    }
-    code = ::GetLastError();
-    // The replaced file is gone already, and the result is still under its own name: it is the
-    // only copy now, so it is moved into place, or kept.
+  if (!former) {
+    if (!MovedOver(from, to, target, 0)) failed(::GetLastError());
+  } else if (!SystemCall(FileOp::Replace, target, INVALID_HANDLE_VALUE, [&] {
+               // Over an existing file, the system's replacement keeps that file's attributes
+               // and security, which a plain move would drop.
+               return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+             })) {
+    const DWORD code = ::GetLastError();
     if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) return true;
+      // The replaced file is gone already, and the result is still under its own name: it is
+      // moved into place, or kept.
+      if (!MovedOver(from, to, target, MOVEFILE_REPLACE_EXISTING)) {
+        kept(IoError(static_cast<int>(::GetLastError()), 0, target));
+      }
+    } else if (code == ERROR_SHARING_VIOLATION) {
+      // Held by then, after all.
+      if (!holdAgain()) failed(code);
+      return inPlace();
+    } else {
+      failed(code);
     }
-    ::SetLastError(code);
-    return false;
-  });
-  if (!replaced) {
-    code = ::GetLastError();
-    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      // Never wiped: the error names the file that holds the result.
-      name_.reset();
-      wipe_ = nullptr;
-      ThrowWindowsError(code, temporary);
-    }
-    failed(code);
   }
   name_.reset();
   wipe_ = nullptr;
 }
 
-bool PendingFile::Release() {
-  wipe_ = nullptr;
-  bool removed = true;
-  if (name_) {
-    removed = MarkForDeletion(file_.Fd(), file_.Path(), true);
-    name_.reset();
-  }
-  file_.Close();
-  return removed;
-}
-
-void PendingFile::Discard() noexcept {
-  try {
-    if (wipe_ && file_.IsOpen()) wipe_(file_);
-  } catch (...) {
-  }
-  wipe_ = nullptr;
-  if (name_ && file_.IsOpen()) MarkForDeletion(file_.Fd(), file_.Path(), true);
-  name_.reset();
-  try {
-    if (file_.IsOpen()) file_.Close();
-  } catch (...) {
-  }
-}
+bool PendingFile::RemoveOwnName() { return MarkForDeletion(file_.Fd(), file_.Path(), true); }
 
 }  // namespace kelvane

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,21 +13,18 @@
 
 namespace kelvane {
 
-// The Windows code for an error the fault seam injects in the errno values its tests speak.
-DWORD WindowsCodeForInjected(int injected);
-
-// The one door of the file layer to the system: every call asks the fault seam first (an injected
-// EINTR is made again, as the other system's layer does). `call` returns whether it succeeded,
-// with the reason in GetLastError(); a call that takes a byte count (a read, a write) gets the
-// count the seam allows, never 0 unless 0 was asked.
+// The one door of the file layer to the system: every call asks the fault seam first, which
+// fails it with a Win32 error (an interrupted call is made again, as the other system's layer
+// does). `call` returns whether it succeeded, with the reason in GetLastError(); a call that takes
+// a byte count (a read, a write) gets the count the seam allows, never 0 unless 0 was asked.
 template <class Call>
 bool SystemCall(FileOp op, const std::string& path, HANDLE handle, Call call,
                 std::size_t count = 0) {
   for (;;) {
     FileCall seen{op, path, handle, count};
     if (const int err = InjectedFault(seen)) {
-      if (err == EINTR) continue;
-      ::SetLastError(WindowsCodeForInjected(err));
+      if (err == InterruptedCall) continue;
+      ::SetLastError(static_cast<DWORD>(err));
       return false;
     }
     if constexpr (std::is_invocable_v<Call, std::size_t>) {
