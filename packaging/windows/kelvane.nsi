@@ -1,6 +1,6 @@
 ; Kelvane's Windows installer; scripts/package-windows builds it:
 ;   makensis -DVERSION=0.2.0 -DGUI_EXE=... -DCLI_EXE=... -DLICENSE_TXT=... -DREADME_TXT=...
-;            -DOUTFILE=... [-DICON=...] [-DCOPYRIGHT=...] kelvane.nsi
+;            -DWIZARD_BITMAP=... -DOUTFILE=... [-DICON=...] [-DCOPYRIGHT=...] kelvane.nsi
 ; For the current user without administrator rights by default; /AllUsers installs for every user
 ; of the machine (Program Files, the common Start menu, HKLM). /S is silent.
 
@@ -14,6 +14,7 @@
 !insertmacro Required CLI_EXE
 !insertmacro Required LICENSE_TXT
 !insertmacro Required README_TXT
+!insertmacro Required WIZARD_BITMAP
 !insertmacro Required OUTFILE
 !define /ifndef COPYRIGHT "MIT License"
 
@@ -67,6 +68,13 @@ VIAddVersionKey /LANG=1033 FileDescription "Kelvane ${VERSION} Setup"
 VIAddVersionKey /LANG=1033 LegalCopyright "${COPYRIGHT}"
 
 !define MUI_ABORTWARNING
+; Kelvane's own picture (164 x 314, from scripts/make-art) on the welcome and finish pages.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
+; The finish page offers to start the program, ticked; a silent install shows no page and starts
+; nothing.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\kelvane.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Run Kelvane"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE_TXT}"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY

@@ -24,7 +24,8 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 // application's main window ends the program; closing another window only hides it.
 class TForm : public TWinControl {
  public:
-  explicit TForm(const char* name);
+  // The border is given as the window is made, as the system takes it, not changed afterwards.
+  explicit TForm(const char* name, TBorderStyle borderStyle = TBorderStyle::bsSizeable);
   ~TForm() override;
 
   String Caption() const;
@@ -32,7 +33,6 @@ class TForm : public TWinControl {
   // The outer top-left corner on the screen.
   void SetPosition(int left, int top);
   void SetClientSize(int width, int height);
-  void SetBorderStyle(TBorderStyle style);
   void SetColor(TColor color);
   void SetMenu(TMainMenu* menu);
   // Enter presses this button unless the focus is on another button or in a multi-line box.

@@ -461,6 +461,14 @@ void TForm1::ShowPhase(RunPhase phase) {
 void TForm1::ShowProgress(int permille) { ProgressBar1->SetPosition(permille); }
 
 void TForm1::ShowMessage(MessageType type, const vcl::String& text) {
+  // A window that is closing waits for a run to end, not for a person to read that it ended well;
+  // a failure is still told.
+  if (closeWhenDone_ && type == MessageType::Information) return;
+  // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
+  // when the delay runs out meanwhile.
+  progressDelay_->SetEnabled(false);
+  ProgressBar1->SetVisible(false);
   vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
                                                    : vcl::TMsgDlgType::mtInformation);
+  if (RunInProgress()) progressDelay_->SetEnabled(true);
 }

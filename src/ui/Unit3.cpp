@@ -15,9 +15,8 @@ vcl::TLabel* SilverLabel(vcl::TForm* parent, const char* name, const vcl::String
 
 }  // namespace
 
-TForm3::TForm3() : TForm("Form3") {
+TForm3::TForm3() : TForm("Form3", vcl::TBorderStyle::bsToolWindow) {
   SetCaption("About");
-  SetBorderStyle(vcl::TBorderStyle::bsToolWindow);
   SetColor(vcl::clBlack);
 
   Label1 = SilverLabel(this, "Label1", "Kelvane", 80, 8, 40);

@@ -168,17 +168,29 @@ TEST_F(WindowsTest, BrowseButtonsFillTheirBoxAndMoveTheCurrentDirectory) {
   EXPECT_EQ(dialogStartFiles[2], chosen);
 }
 
+// Each arrow steps from the number in the box when it holds one within 1 to 999, ends included,
+// else from where the arrows stood; in turn, as a person would click them.
 TEST_F(WindowsTest, TheArrowsStepTheRoundsWithinTheirRange) {
+  struct Step {
+    const char* typed;  // nullptr: the box as the step before left it
+    vcl::TUpDown::TUDBtnType arrow;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {nullptr, vcl::TUpDown::btNext, "51"}, {"999", vcl::TUpDown::btNext, "999"},
+      {"1", vcl::TUpDown::btNext, "2"},      {"2", vcl::TUpDown::btPrev, "1"},
+      {nullptr, vcl::TUpDown::btPrev, "1"},  {"999", vcl::TUpDown::btPrev, "998"},
+      {"1000", vcl::TUpDown::btNext, "999"}, {"0", vcl::TUpDown::btPrev, "998"},
+      {"1", vcl::TUpDown::btPrev, "1"},
+  };
   Click(Form1->Button3);
-  Form1->UpDown1->Click(vcl::TUpDown::btNext);
-  EXPECT_EQ(Form1->Edit6->Text(), "51");
-  Form1->Edit6->SetText("999");
-  Form1->UpDown1->Click(vcl::TUpDown::btNext);
-  EXPECT_EQ(Form1->Edit6->Text(), "999");
-  Form1->Edit6->SetText("2");
-  Form1->UpDown1->Click(vcl::TUpDown::btPrev);
-  Form1->UpDown1->Click(vcl::TUpDown::btPrev);
-  EXPECT_EQ(Form1->Edit6->Text(), "1");
+  for (const Step& step : steps) {
+    if (step.typed != nullptr) Form1->Edit6->SetText(step.typed);
+    Form1->UpDown1->Click(step.arrow);
+    EXPECT_EQ(Form1->Edit6->Text(), step.shown)
+        << (step.typed ? step.typed : "as left")
+        << (step.arrow == vcl::TUpDown::btNext ? " up" : " down");
+  }
   Form1->Edit6->SetText("any text");  // the box itself takes anything
   EXPECT_EQ(Form1->Edit6->Text(), "any text");
 }
@@ -230,7 +242,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(
       messages,
-      (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, "Kelvane", "Invalid filename."}}));
+      (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, kProgramTitle, "Invalid filename."}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
   EXPECT_FALSE(Form1->Button6->Enabled());
   EXPECT_TRUE(Form1->Button7->Enabled());
@@ -253,7 +265,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Form1->Edit6->SetText("ten");
   Click(Form1->Button11);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, "Kelvane",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, kProgramTitle,
                                                   "'ten' is not a valid integer value."}}));
   EXPECT_TRUE(std::filesystem::exists(dir / "plain.bin"));
 }

@@ -123,6 +123,24 @@ TEST_F(WindowsTest, EnterClosesAFreshlyOpenedHelpWindow) {
   EXPECT_FALSE(Form2->Showing());
 }
 
+// The default button is for Enter elsewhere: in the help text, Enter closes nothing.
+TEST_F(WindowsTest, EnterInTheHelpTextDoesNotPressOK) {
+  Form1->Help1->Click();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(Form2)));
+  WindowOf(Form2)->activateWindow();
+  auto* memo = WidgetOf<QPlainTextEdit>(Form2->Memo1);
+  memo->setFocus();
+  QTest::qWait(0);
+  ASSERT_EQ(QApplication::focusWidget(), memo);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClick(memo, Qt::Key_Enter);
+  ASSERT_TRUE(Form2->Showing());
+  // The button itself still takes it.
+  WidgetOf(Form2->Button1)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(Form2->Showing());
+}
+
 TEST_F(WindowsTest, TheHelpTextCanBeSelectedButNotChangedByKeys) {
   Form1->Help1->Click();
   auto* memo = WidgetOf<QPlainTextEdit>(Form2->Memo1);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "cipher/keystream_reference.h"
 #include "ui_fixture.h"
@@ -236,42 +237,111 @@ TEST_F(WindowsTest, AStopDuringTheSetUpRestoresTheWindow) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain.bin"});
 }
 
-class EndingABurn : public WindowsTest, public ::testing::WithParamInterface<Ending> {};
+// A burn of 1 MiB in four rounds, held after two of its writes.
+class HeldBurnTest : public WindowsTest {
+ protected:
+  void StartHeldBurn(SimpleFaultHook more = nullptr) {
+    WriteBytes(dir / "victim", PatternBytes(1 << 20));
+    faults.emplace([hook = pacer.Hook(), more](FileOp op, const std::string& path) {
+      const int fault = more ? more(op, path) : 0;
+      return fault != 0 ? fault : hook(op, path);
+    });
+    Click(Form1->Button3);
+    AnswerFileDialog(dir / "victim");
+    Click(Form1->Button10);
+    Form1->Edit6->SetText("3");
+    pacer.Allow(2);
+    Click(Form1->Button11);
+    ASSERT_TRUE(WaitFor([&] { return pacer.Written() == 2; }));
+    vcl::Application()->ProcessMessages();  // what the run showed before its writes
+  }
+  // Closes the window the given way while the burn is held, then lets the burn go on; whether the
+  // program ended by itself.
+  bool CloseDuringTheBurn(Ending ending) {
+    return RunUntilQuit([&] {
+      EndTheProgram(ending);
+      EXPECT_TRUE(Form1->Showing());
+      EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Kelvane will close when the burn has finished");
+      pacer.Release();
+    });
+  }
 
-TEST_P(EndingABurn, WaitsForItsEnd) {
-  WriteBytes(dir / "victim", PatternBytes(1 << 20));
-  WritePacer pacer(dir / "victim");
-  ScopedFaults faults(pacer.Hook());
-  const std::shared_ptr<void> release(nullptr, [&](void*) {
-    pacer.Release();
-    EXPECT_TRUE(WaitFor([] { return !Form1->RunInProgress(); }));
-  });
-  Click(Form1->Button3);
-  AnswerFileDialog(dir / "victim");
-  Click(Form1->Button10);
-  Form1->Edit6->SetText("3");
-  pacer.Allow(2);
-  Click(Form1->Button11);
-  ASSERT_TRUE(WaitFor([&] { return pacer.Written() == 2; }));
+  WritePacer pacer{dir / "victim"};
+  std::optional<ScopedFaults> faults;
+  struct Release {
+    WritePacer& pacer;
+    ~Release() {
+      pacer.Release();
+      EXPECT_TRUE(WaitFor([] { return !Form1->RunInProgress(); }));
+    }
+  } release{pacer};
+};
 
-  // The rounds' box takes no input meanwhile, from the arrows or typing.
+class EndingABurn : public HeldBurnTest, public ::testing::WithParamInterface<Ending> {};
+
+// The burn cannot be stopped: the window waits for it, then goes without the success box, which
+// nobody would be there to read.
+TEST_P(EndingABurn, WaitsForItsEndAndClosesWithoutTheSuccessBox) {
+  StartHeldBurn();
+  // Its file and Browse take no input meanwhile, nor do the rounds, from the arrows or typing.
+  EXPECT_FALSE(Form1->Edit3->Enabled());
+  EXPECT_FALSE(Form1->Button10->Enabled());
   Form1->UpDown1->Click(vcl::TUpDown::btNext);
   Type(Form1->Edit6, "0");
   EXPECT_EQ(Form1->Edit6->Text(), "3");
 
-  EXPECT_TRUE(RunUntilQuit([&] {
-    EndTheProgram(GetParam());
-    EXPECT_TRUE(Form1->Showing());
-    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Kelvane will close when the burn has finished");
-    pacer.Release();
-  }));
+  EXPECT_TRUE(CloseDuringTheBurn(GetParam()));
   EXPECT_FALSE(Form1->Showing());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
-                                                  "File successfully burned."}}));
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn, ::testing::ValuesIn(kEndings), EndingName);
+
+// A burn that fails while the window waits to close still tells so before the window goes.
+TEST_F(HeldBurnTest, ClosingDuringABurnThatFailsShowsItsBoxThenCloses) {
+  // Access denied on Windows, an I/O error on Linux: a refusal on both.
+  StartHeldBurn(FailNth(FileOp::Delete, 1, 5));
+  EXPECT_TRUE(CloseDuringTheBurn(Ending::CloseBox));
+  EXPECT_FALSE(Form1->Showing());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{
+                          {vcl::TMsgDlgType::mtError, "Error", "File could not be deleted"}}));
+}
+
+// A box that waits for an answer holds the run's thread: the progress bar neither stands beside it
+// nor comes up behind it when its delay runs out meanwhile.
+TEST_F(RunThreadTest, NoProgressBarBesideABoxThatWaitsForAnAnswer) {
+  const auto* delay = dynamic_cast<const vcl::TTimer*>(Form1->FindComponent("ProgressDelay"));
+  ASSERT_NE(delay, nullptr);
+  std::vector<std::string> besideBoxes;
+  whileBoxShows = [&](const ShownMessage& box) {
+    if (Form1->ProgressBar1->Visible()) besideBoxes.push_back(box.text + ": the bar shows");
+    if (delay->Enabled()) besideBoxes.push_back(box.text + ": the bar's delay runs");
+  };
+
+  // A refusal at the start, while the delay runs.
+  WriteBytes(dir / "plain.bin", PatternBytes(1000));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abc");
+  Type(Form1->Edit5, "d");
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, vcl::TMsgDlgType::mtError);
+
+  // The completion box of a run whose bar showed.
+  messages.clear();
+  WriteBytes(dir / "plain.bin", PatternBytes(16 << 20));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abc");
+  pacer.Allow(1);
+  Click(Form1->Button6);
+  EXPECT_TRUE(WaitFor([] { return Form1->ProgressBar1->Visible(); }, 10000));
+  pacer.Release();
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+                                                  "File successfully Encrypted"}}));
+  EXPECT_EQ(besideBoxes, std::vector<std::string>{});
+  EXPECT_FALSE(Form1->ProgressBar1->Visible());
+}
 
 #ifndef _WIN32
 // Where unnamed files are refused and the named working copy cannot be deleted (Linux: Windows

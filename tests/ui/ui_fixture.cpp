@@ -50,6 +50,7 @@ WindowsTest::WindowsTest() {
         // A run on another thread shows its boxes on the window's thread, as every box must be.
         EXPECT_EQ(std::this_thread::get_id(), windowThread) << text;
         messages.push_back({type, caption, text});
+        if (whileBoxShows) whileBoxShows(messages.back());
       });
   vcl::SetBeepHook([this] { ++beeps; });
   vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<String> {

@@ -20,6 +20,10 @@ namespace kelvane::testing {
 
 using vcl::String;
 
+// The default error box's caption: the test program's own file name, whatever the first argument
+// it gave the application (see ui_test_main.cpp).
+inline constexpr const char* kProgramTitle = KELVANE_PROGRAM_TITLE;
+
 // LC_ALL for every window test on Linux, whatever language the tests were started in: the
 // passwords' code page is then 1252, from no language.
 inline constexpr const char* kTestLocale = "C.UTF-8";
@@ -75,6 +79,8 @@ class WindowsTest : public ::testing::Test {
 
   TempDir dir;
   std::vector<ShownMessage> messages;
+  // Runs while each box is up, before it is answered.
+  std::function<void(const ShownMessage&)> whileBoxShows;
   std::deque<std::optional<String>> fileAnswers;
   std::vector<String> dialogTitles;
   std::vector<String> dialogStartFiles;

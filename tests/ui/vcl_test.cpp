@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "forms/backend.h"
 #include "forms/forms.h"
 #include "forms/threads.h"
 #include "ui_fixture.h"
@@ -9,8 +11,20 @@
 namespace kelvane::testing {
 namespace {
 
-TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFile) {
-  EXPECT_EQ(vcl::Application()->Title(), "Kelvane");
+TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFileNotTheFirstArgument) {
+  EXPECT_EQ(vcl::Application()->Title(), kProgramTitle);
+}
+
+TEST(DefaultErrorBox, TheCaptionIsTheNameUpToItsFirstDotWithTheRestLowered) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Program Files\\Kelvane\\KELVANE.EXE", "Kelvane"},
+      {"/usr/bin/kelvane", "Kelvane"},
+      {"D:\\tools/Other.v2.exe", "Other"},
+      {"kelvane-cli.exe", "Kelvane-cli"},
+  };
+  for (const auto& [path, title] : cases) {
+    EXPECT_EQ(vcl::backend::TitleFromProgramPath(path), title) << path;
+  }
 }
 
 // What a thread queues arrives on the main thread in its order, a Synchronize returns once its

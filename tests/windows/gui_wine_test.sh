@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kelvane.exe under Wine on an X display, driven as a person would, with the mouse and the
-# keyboard: an encrypt whose output has the console's bytes, a long encrypt whose progress bar
-# moves and that Stop ends with no output, and Exit. Needs DISPLAY (scripts/test runs it under
-# xvfb-run).
+# keyboard: started under another name by a launcher that gives it yet another first word, its
+# default error box is captioned with its file's name; an encrypt whose output has the console's
+# bytes; a long encrypt whose progress bar moves and that Stop ends with no output; and Exit.
+# Needs DISPLAY (scripts/test runs it under xvfb-run) and launch_as.exe (built with the Windows
+# tests) beside kelvane.exe.
 # Usage: gui_wine_test.sh LINUX_CLI WINDOWS_GUI [SCREENSHOT.png]
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
@@ -10,17 +12,33 @@ linux=$(realpath "$1")
 gui=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 here=$(dirname "$(realpath "$0")")
+launcher=$(dirname "$gui")/launch_as.exe
 [[ -n ${DISPLAY:-} ]] || { echo "gui_wine_test.sh needs an X display" >&2; exit 2; }
+[[ -f $launcher ]] || { echo "gui_wine_test.sh: no $launcher (build the Windows tests)" >&2; exit 2; }
 export WINEDEBUG=-all
 work=$(mktemp -d)
 pid=""
 cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  if [[ -n $pid ]]; then
+    kill "$pid" 2>/dev/null
+    # The launcher's child is a process of its own.
+    wine taskkill /f /im KELVANE.Test.exe >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work"
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+# As wait_for, by the clock: a look at the screen takes a while on a busy machine.
+within() {  # SECONDS COMMAND...: polls until the command succeeds, for at most that long
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { [[ -z $(window_named "$1") ]]; }
 
@@ -34,31 +52,69 @@ find_client() {
   client_x=$((X + border))
   client_y=$((Y + HEIGHT - border - 253))
 }
+dump() { xwd -silent -root >"$1"; }
+# A digest of what the screen shows in a rectangle of client pixels (X Y W H).
+region() {
+  dump region.xwd
+  python3 "$here/xwd_to_png.py" --region-hash region.xwd "$((client_x + $1)),$((client_y + $2)),$3,$4"
+}
+changed() { [[ $(region "${@:2}") != "$1" ]]; }  # BEFORE X Y W H
 click() {  # X Y in client pixels
   xdotool mousemove "$((client_x + $1))" "$((client_y + $2))" click 1
-  sleep 0.2
 }
-type_into() {  # X Y TEXT: clicks a box and types
+# Keys go to the control that has the focus when Wine takes them from the display, which may be
+# before it has handled a click that came first: type once the clicked box shows its caret.
+type_into() {  # X Y TEXT: clicks the box centred there and types into it
+  local box=("$(($1 - 86))" "$(($2 - 10))" 172 20)  # from the left edge, where the caret starts
+  local before
+  before=$(region "${box[@]}")
   click "$1" "$2"
+  within 10 changed "$before" "${box[@]}" || echo "line ${BASH_LINENO[0]}: no caret seen at $1,$2" >&2
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$3"
 }
+# Clicks a view's button and waits for the work area to change; the first click on a window just
+# shown may only activate it, and then a second one is needed.
+choose_view() {  # X Y of the button
+  local area=(170 0 381 234)
+  local before
+  before=$(region "${area[@]}")
+  click "$1" "$2"
+  within 3 changed "$before" "${area[@]}" && return
+  click "$1" "$2"
+  within 10 changed "$before" "${area[@]}"
+}
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-dump() { xwd -silent -root >"$1"; }
 
 head -c 300000 /dev/urandom >plain.bin
 # Long enough under Wine for the bar to move and for Stop to come well before the end; sparse, so
 # only what the run writes before Stop takes room.
 truncate -s 1G large.bin
-wine "$gui" &
+# The program file under a name of its own, started with a first word that names another.
+cp "$gui" KELVANE.Test.exe
+wine "$launcher" "$(windows_path "$work/KELVANE.Test.exe")" Other.v2.exe &
 pid=$!
 check "the main window shows" wait_for 60 has_window Kelvane
 find_client
 
-# The Encrypt view by its button, both paths and the password typed, then the Encrypt button. The
-# first click on a window just shown may only activate it: a second changes nothing.
-click 84 32
-click 84 32
+# An output in a folder that does not exist: the default error box, captioned with the program
+# file's name up to its first dot, lowered after the first letter; not with the first word.
+check "the Encrypt view shows" choose_view 84 32
+type_into 368 52 "$(windows_path "$work/plain.bin")"
+type_into 368 92 "$(windows_path "$work/no-such-folder/out.bin")"
+type_into 352 132 "pw"
+type_into 352 172 "pw"
+click 280 216
+error_box() { [[ $(windows_named Kelvane) -eq 2 ]] || has_window Other; }
+check "the default error box shows" wait_for 60 error_box
+check "captioned with the program file's name" test "$(windows_named Kelvane)" -eq 2
+check "not with the command line's first word" no_window Other
+xdotool key Return  # the box has the focus
+one_window() { [[ $(windows_named Kelvane) -eq 1 ]]; }
+check "the error box goes with Enter" wait_for 10 one_window
+click 432 216  # Stop: the run's buttons are usable again
+
+# Both paths and the password typed, then the Encrypt button.
 type_into 368 52 "$(windows_path "$work/plain.bin")"
 type_into 368 92 "$(windows_path "$work/window.bin")"
 type_into 352 132 "s3same!"
@@ -75,18 +131,18 @@ if [[ -n $screenshot ]]; then
   python3 "$here/xwd_to_png.py" --crop "$X,$Y,$WIDTH,$HEIGHT" "$work/screen.xwd" "$screenshot"
 fi
 
-# A long run: the bar at the status line's right end moves, and Stop ends the run with no output.
+# A long run: the bar at the status line's right end shows and moves, and Stop ends the run with
+# no output.
 type_into 368 52 "$(windows_path "$work/large.bin")"
 type_into 368 92 "$(windows_path "$work/large.out")"
 type_into 352 132 "abcdefghi"
 type_into 352 172 "abcdefghi"
+bar=(381 236 165 15)
+idle=$(region "${bar[@]}")
 click 280 216
-sleep 1
-bar="$((client_x + 551 - 170)),$((client_y + 236)),165,15"
-bar_now() { dump now.xwd && python3 "$here/xwd_to_png.py" --region-hash now.xwd "$bar"; }
-first=$(bar_now)
-bar_moved() { [[ $(bar_now) != "$first" ]]; }
-check "the progress bar moves" wait_for 20 bar_moved
+check "the progress bar shows" within 20 changed "$idle" "${bar[@]}"
+first=$(region "${bar[@]}")
+check "the progress bar moves" within 20 changed "$first" "${bar[@]}"
 click 432 216
 check "Stop ends the run and wipes its copy" wait_for 30 nothing_left
 check "Stop leaves no output" test ! -e large.out

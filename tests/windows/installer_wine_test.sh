@@ -3,7 +3,9 @@
 # files; a silent install for the current user and one for all users each put the programs, the
 # Start-menu shortcut and the Uninstall key where they belong, the installed programs run (the
 # window only where there is a display), and the silent uninstall leaves the prefix's files and
-# registry as they were; files of the user's own in the install folder stay.
+# registry as they were; files of the user's own in the install folder stay. On a display, an install
+# walked through its pages by Enter shows Kelvane's picture on the welcome and finish pages, and the
+# finish page's "Run Kelvane", ticked, starts the program; a silent install starts nothing.
 # Usage: installer_wine_test.sh SETUP_EXE ZIP GUI_EXE CLI_EXE
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
@@ -11,6 +13,7 @@ setup=$(realpath "$1")
 zip=$(realpath "$2")
 gui=$(realpath "$3")
 cli=$(realpath "$4")
+here=$(dirname "$(realpath "$0")")
 version=$(basename "$setup" | sed -n 's/^kelvane-\(.*\)-setup\.exe$/\1/p')
 [[ -n $version ]] || { echo "installer_wine_test.sh: $setup is no kelvane-VERSION-setup.exe" >&2; exit 2; }
 work=$(mktemp -d)
@@ -26,6 +29,14 @@ equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; };
 unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
 settle() { timeout 120 wineserver -w; }  # every process of the prefix has ended
 absent() { ! wine reg query "$1" >/dev/null 2>&1; }
+within() {  # SECONDS COMMAND...: polls until the command succeeds, for at most that long
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
 
 # The zip: exactly the two programs and the two texts in kelvane-VERSION/, the programs as built.
 listed=$(python3 - "$zip" "$version" "$gui" "$cli" <<'PYTHON'
@@ -114,6 +125,7 @@ unchanged() {  # NAME: the prefix's files and registry are as before the install
 
 # For the current user, without administrator rights: the default.
 check "CurrentUser: the silent install ends well" wine "$setup" /S
+check "CurrentUser: the silent install starts nothing" settle
 dir="$localappdata\\Programs\\Kelvane"
 installed CurrentUser CurrentUser "$dir"
 check "CurrentUser: the installed console program tells its version" \
@@ -165,5 +177,56 @@ rm -f "$(unix "$dir")/notes.txt"
 rmdir "$(unix "$dir")" 2>/dev/null || true
 [[ $programs_there == yes ]] || rmdir "$(unix "$localappdata\\Programs")" 2>/dev/null || true
 unchanged "With a file of the user's own"
+
+# The pages, each taken by Enter as its default button, on the display. Kelvane's picture is told
+# by its colours: the icon's navy, orange and yellow, none of them in the installer tool's own.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_kelvane_window() { [[ -n $(window_named Kelvane) ]]; }
+setup_window=""
+setup_shows() { setup_window=$(window_named 'Kelvane Setup *') && [[ -n $setup_window ]]; }
+look=""
+colours=""
+setup_look() {  # the setup window's pixels: a digest into look, the picture's colours into colours
+  eval "$(xdotool getwindowgeometry --shell "$setup_window")"
+  xwd -silent -root >setup.xwd
+  look=$(python3 "$here/xwd_to_png.py" --region-hash setup.xwd "$X,$Y,$WIDTH,$HEIGHT")
+  colours=$(python3 "$here/xwd_to_png.py" --colours setup.xwd "$X,$Y,$WIDTH,$HEIGHT" 102048 FF8C00 FFDC40)
+}
+picture_shown() {
+  local navy orange yellow
+  setup_look
+  read -r navy orange yellow <<<"$colours"
+  ((navy > 10000 && orange > 1000 && yellow > 1000))
+}
+look_changed() { setup_look && [[ $look != "$1" ]]; }
+next_page() {  # presses Enter and waits for the next page
+  setup_look
+  local before=$look
+  timeout 10 xdotool windowfocus --sync "$setup_window" key Return 2>/dev/null || true
+  within 120 look_changed "$before"
+}
+if [[ -n ${DISPLAY:-} ]]; then
+  wine "$setup" >/dev/null 2>&1 &
+  check "Pages: the setup window shows" within 120 setup_shows
+  check "Pages: the welcome page shows Kelvane's picture" within 30 picture_shown
+  check "Pages: to the licence" next_page
+  check "Pages: to the install mode" next_page
+  check "Pages: to the folder" next_page
+  check "Pages: to the install, which finishes" next_page
+  check "Pages: the finish page shows Kelvane's picture" within 120 picture_shown
+  timeout 10 xdotool windowfocus --sync "$setup_window" key Return 2>/dev/null || true
+  check "Pages: the finish page's Run Kelvane, ticked, starts the program" \
+    within 120 has_kelvane_window
+  window=$(window_named Kelvane)
+  if [[ -n $window ]]; then
+    timeout 10 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
+  fi
+  check "Pages: the program and the setup end" settle
+  installed Pages CurrentUser "$dir"
+  uninstall Pages
+  unchanged Pages
+else
+  echo "skipped: no display (the installer's pages)"
+fi
 
 report

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/backend.h"
 #include "forms/dialogs.h"
@@ -23,6 +24,7 @@ namespace vcl {
 namespace {
 
 using kelvane::testing::WaitFor;
+using win32::ControlOf;
 
 // A key as the keyboard sends it, through the message loop and its keyboard handling.
 void PressKey(HWND target, WPARAM key) {
@@ -40,6 +42,27 @@ HGLOBAL DroppedFile(const std::wstring& path) {
               (path.size() + 1) * sizeof(wchar_t));
   ::GlobalUnlock(memory);
   return memory;
+}
+
+using Names = std::vector<std::string>;
+
+// The controls Tab visits in the form, once round from the first it reaches when the window opens.
+Names TabChain(const TForm& form) {
+  HWND window = form.Handle().hwnd;
+  Names names;
+  HWND first = ::GetNextDlgTabItem(window, nullptr, FALSE);
+  for (HWND hwnd = first; hwnd != nullptr && hwnd != window && names.size() < 40;) {
+    const TControl* control = ControlOf(hwnd);
+    names.push_back(control != nullptr ? control->Name() : "(no control)");
+    hwnd = ::GetNextDlgTabItem(window, hwnd, FALSE);
+    if (hwnd == first) break;
+  }
+  return names;
+}
+
+// The control whose window is at the top of the form's z-order.
+const TControl* TopOf(const TForm& form) {
+  return ControlOf(::GetWindow(form.Handle().hwnd, GW_CHILD));
 }
 
 class Win32Backend : public ::testing::Test {
@@ -229,6 +252,47 @@ TEST_F(Win32Backend, MenuItemsAddedAnyTimeReachTheBarAndTheirCommands) {
   EXPECT_EQ(helps, 1);
   delete open;
   EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(::GetMenu(form->Handle().hwnd), 0)), 2);
+}
+
+// Tab follows the windows' z-order: the first control of the order given goes to the top, the
+// others after it in turn (a panel at the place of its first control), and those left out after
+// them, whatever the order they were made in.
+TEST_F(Win32Backend, TabTakesTheControlsInTheOrderGivenThenTheOthers) {
+  new TButton(form.get(), "Unlisted", "Unlisted");
+  auto* third = new TEdit(form.get(), "Third", "Third");
+  auto* panel = new TPanel(form.get(), "Panel");
+  auto* second = new TButton(panel, "Second", "Second");
+  auto* first = new TButton(form.get(), "First", "First");
+  form->SetTabOrder({first, second, third});
+  EXPECT_EQ(TopOf(*form), first);
+  EXPECT_EQ(TabChain(*form), (Names{"First", "Second", "Third", "Unlisted"}));
+}
+
+class ProgramWindows : public kelvane::testing::WindowsTest {};
+
+// Each window's Tab order from the control that takes the focus when it opens, in each view of
+// the main window (hidden and disabled controls are passed by).
+TEST_F(ProgramWindows, TabTakesEachWindowsControlsInTheirOrder) {
+  const Names column = {"Button1", "Button2", "Button3", "Button8"};
+  const auto with = [](Names names, const Names& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+  };
+  const Names boxes = {"Edit1", "Button4", "Edit2", "Button5", "Edit4", "Edit5"};
+  EXPECT_EQ(TopOf(*Form1), Form1->Edit1);
+  EXPECT_EQ(TabChain(*Form1), column);
+  Form1->Button1->Click();
+  EXPECT_EQ(TabChain(*Form1), with(with(boxes, {"Button6"}), column));
+  Form1->Button2->Click();
+  EXPECT_EQ(TabChain(*Form1), with(with(boxes, column), {"Button9"}));
+  Form1->Button3->Click();
+  EXPECT_EQ(TabChain(*Form1), with(column, {"Edit3", "Button10", "Edit6", "Button11"}));
+
+  Form1->Help1->Click();
+  Form1->About2->Click();
+  EXPECT_EQ(TopOf(*Form2), Form2->Button1);
+  EXPECT_EQ(TabChain(*Form2), (Names{"Button1", "Memo1"}));
+  EXPECT_EQ(TabChain(*Form3), Names{});
 }
 
 TEST_F(Win32Backend, TheCloseBoxAsksFirst) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Turns an X window dump (xwd, 24 or 32 bits per pixel, ZPixmap) into a PNG, or prints the colour
-of one pixel: enough to keep a screenshot and to look at a window from a test."""
+"""Turns an X window dump (xwd, 24 or 32 bits per pixel, ZPixmap) into a PNG, or tells what a region
+or a window holds: enough to keep a screenshot and to look at a window from a test."""
 import struct
 import sys
 import zlib
@@ -16,16 +16,16 @@ def read_xwd(path):
         sys.exit(f"{path}: only 24- and 32-bit ZPixmap dumps are read")
     start = header_size + colours * 12
     step = bits_per_pixel // 8
+    # Where red, green and blue sit in a pixel: B, G, R with the least significant byte first,
+    # else the last three bytes.
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (step - 3, step - 2, step - 1)
     rows = []
     for y in range(height):
         line = data[start + y * bytes_per_line: start + y * bytes_per_line + width * step]
-        row = bytearray()
-        for x in range(width):
-            pixel = line[x * step: x * step + step]
-            if byte_order == 0:  # least significant byte first: B, G, R
-                row += bytes((pixel[2], pixel[1], pixel[0]))
-            else:
-                row += pixel[-3:]
+        row = bytearray(width * 3)
+        row[0::3] = line[red::step]
+        row[1::3] = line[green::step]
+        row[2::3] = line[blue::step]
         rows.append(bytes(row))
     return width, height, rows
 
@@ -56,9 +56,22 @@ def main():
         x, y, w, h = (int(v) for v in sys.argv[3].split(","))
         region = b"".join(row[x * 3:(x + w) * 3] for row in rows[y:y + h])
         print(zlib.crc32(region), len(set(region[i:i + 3] for i in range(0, len(region), 3))))
+    elif len(sys.argv) >= 5 and sys.argv[1] == "--colours":
+        # --colours DUMP.xwd X,Y,W,H RRGGBB...: how many pixels of a region have each colour,
+        # exactly.
+        _, _, rows = read_xwd(sys.argv[2])
+        x, y, w, h = (int(v) for v in sys.argv[3].split(","))
+        counts = {bytes.fromhex(colour): 0 for colour in sys.argv[4:]}
+        for row in rows[y:y + h]:
+            region = row[x * 3:(x + w) * 3]
+            for i in range(0, len(region), 3):
+                pixel = region[i:i + 3]
+                if pixel in counts:
+                    counts[pixel] += 1
+        print(" ".join(str(count) for count in counts.values()))
     else:
         sys.exit("usage: xwd_to_png.py DUMP.xwd OUT.png | --crop X,Y,W,H DUMP.xwd OUT.png"
-                 " | --region-hash DUMP.xwd X,Y,W,H")
+                 " | --region-hash DUMP.xwd X,Y,W,H | --colours DUMP.xwd X,Y,W,H RRGGBB...")
 
 
 main()

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "forms/backend.h"
 #include "forms/qt/native.h"
@@ -10,6 +12,18 @@
 static void InitResources() { Q_INIT_RESOURCE(resources); }
 
 namespace vcl {
+namespace {
+
+// The program file's own path, as the kernel keeps it; the first argument is whatever the
+// program's starter chose to put there.
+String ProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return path.string();
+  return FromQString(QCoreApplication::applicationFilePath());
+}
+
+}  // namespace
 
 struct TApplication::Native {
   QApplication* qt = nullptr;
@@ -22,8 +36,7 @@ TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Na
     native_->qt = new QApplication(argc, argv);
     native_->ownsQt = true;
   }
-  title_ = backend::TitleFromProgramPath(argc > 0 ? FromQString(QString::fromLocal8Bit(argv[0]))
-                                                  : String());
+  title_ = backend::TitleFromProgramPath(ProgramPath());
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's close decides
   InitResources();
   QApplication::setWindowIcon(QIcon(":/kelvane-32.png"));

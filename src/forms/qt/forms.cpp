@@ -79,10 +79,15 @@ FormWindow* Window(const TForm& form) { return static_cast<FormNative&>(form.Han
 
 QMainWindow* WindowOf(const TForm& form) { return Window(form); }
 
-TForm::TForm(const char* name) : TWinControl(nullptr, name) {
+TForm::TForm(const char* name, TBorderStyle borderStyle) : TWinControl(nullptr, name) {
   auto* window = new FormWindow(this);
   Attach(std::make_unique<FormNative>(window));
   window->Client()->setObjectName(QString(name) + "Client");
+  if (borderStyle == TBorderStyle::bsToolWindow) {
+    window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    window->setFixedSize(window->size());  // SetClientSize keeps it fixed at the size it gives
+  }
 }
 
 TForm::~TForm() { DestroyComponents(); }
@@ -101,19 +106,6 @@ void TForm::SetClientSize(int width, int height) {
   }
   // A hidden window hears of its new size only when shown.
   AlignControls();
-}
-
-void TForm::SetBorderStyle(TBorderStyle style) {
-  FormWindow* window = Window(*this);
-  if (style == TBorderStyle::bsToolWindow) {
-    window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
-    window->setFixedSize(window->size());
-  } else {
-    window->setWindowFlags(Qt::Window);
-    window->setMinimumSize(0, 0);
-    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
 }
 
 void TForm::SetColor(TColor color) {

@@ -39,18 +39,20 @@ void RestoreFocus(HWND form) {
   if (saved != nullptr && saved != form) ::SetFocus(saved);
 }
 
-// The program's path as it was started (argv[0], in the ANSI code page, as main has it), or as
-// Windows has it when the command line names none.
-String ProgramPath(int argc, char** argv) {
-  if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, argv[0], -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 1)), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, argv[0], -1, wide.data(), length);
-    return Narrow(wide.c_str());
+// The program file's own path. The command line's first word is whatever the program's starter
+// chose to put there.
+String ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return Narrow(path);
+    }
+    path.resize(path.size() * 2);  // cut short: a longer buffer
   }
-  std::wstring path(32768, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return Narrow(path);
 }
 
 }  // namespace
@@ -58,11 +60,12 @@ String ProgramPath(int argc, char** argv) {
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(const char* name) : TWinControl(nullptr, name) {
+TForm::TForm(const char* name, TBorderStyle borderStyle) : TWinControl(nullptr, name) {
   win32::RegisterClasses();
-  HWND hwnd =
-      ::CreateWindowExW(0, win32::kFormClass, L"", kSizeableStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        400, 300, nullptr, nullptr, win32::Instance(), nullptr);
+  const bool tool = borderStyle == TBorderStyle::bsToolWindow;
+  HWND hwnd = ::CreateWindowExW(tool ? WS_EX_TOOLWINDOW : 0, win32::kFormClass, L"",
+                                tool ? kToolStyle : kSizeableStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                400, 300, nullptr, nullptr, win32::Instance(), nullptr);
   if (hwnd == nullptr) throw std::runtime_error("The system could not make a window");
   Attach(std::make_unique<Native>(ControlKind::Form, hwnd));
 }
@@ -95,21 +98,6 @@ void TForm::SetPosition(int left, int top) {
 void TForm::SetClientSize(int width, int height) {
   Handle().clientWidth = width;
   Handle().clientHeight = height;
-  win32::ApplyClientSize(*this);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style) {
-  HWND hwnd = Handle().hwnd;
-  const LONG_PTR visible = ::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE;
-  if (style == TBorderStyle::bsToolWindow) {
-    ::SetWindowLongPtrW(hwnd, GWL_STYLE, kToolStyle | visible);
-    ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
-  } else {
-    ::SetWindowLongPtrW(hwnd, GWL_STYLE, kSizeableStyle | visible);
-    ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, 0);
-  }
-  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   win32::ApplyClientSize(*this);
 }
 
@@ -366,7 +354,7 @@ bool PreTranslate(MSG& msg) {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Native>()) {
+TApplication::TApplication(int&, char**) : native_(std::make_unique<Native>()) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS |
@@ -375,7 +363,7 @@ TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Na
   // The open dialog and the screen reader's names go through COM.
   native_->comStarted =
       SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-  title_ = backend::TitleFromProgramPath(ProgramPath(argc, argv));
+  title_ = backend::TitleFromProgramPath(ProgramPath());
   win32::RegisterClasses();
   native_->messageWindow = ::CreateWindowExW(0, win32::kMessageClass, L"", 0, 0, 0, 0, 0,
                                              HWND_MESSAGE, nullptr, win32::Instance(), nullptr);
