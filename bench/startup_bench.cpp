@@ -12,8 +12,8 @@
 
 #include "ui/Unit1.h"
 #include "ui/startup.h"
-#include "ui/vcl/forms.h"
-#include "ui/vcl/qt/native.h"
+#include "forms/forms.h"
+#include "forms/qt/native.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "ui/Unit1.h"
 #include "ui/startup.h"
-#include "ui/vcl/dialogs.h"
-#include "ui/vcl/forms.h"
+#include "forms/dialogs.h"
+#include "forms/forms.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

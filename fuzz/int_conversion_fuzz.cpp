@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/int_conversion.h"
+#include "text/int_conversion.h"
 #include "platform/io_error.h"
 
 namespace {

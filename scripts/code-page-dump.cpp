@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "age/keys.h"
-#include "cipher/junk_block.h"
-#include "cipher/run_state.h"
-#include "platform/code_page.h"
 #include "platform/pending_file.h"
-#include "platform/run_observer.h"
 #include "platform/secrets.h"
+#include "runs/junk_block.h"
+#include "runs/run_observer.h"
+#include "runs/run_state.h"
+#include "text/code_page.h"
 
 namespace kelvane {
 

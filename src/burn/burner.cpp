@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "cipher/cipher_runs.h"
-#include "cipher/junk_block.h"
 #include "cipher/random_source.h"
 #include "platform/file.h"
-#include "platform/int_conversion.h"
+#include "runs/junk_block.h"
+#include "runs/run_texts.h"
+#include "text/int_conversion.h"
 
 namespace kelvane {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "cipher/junk_block.h"
-#include "platform/run_observer.h"
+#include "runs/junk_block.h"
+#include "runs/run_observer.h"
 
 namespace kelvane {
 

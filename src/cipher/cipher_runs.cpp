@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "cipher/junk_block.h"
 #include "cipher/password_rule.h"
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
 #include "cipher/working_copy.h"
 #include "platform/file.h"
 #include "platform/secrets.h"
+#include "runs/junk_block.h"
 
 namespace kelvane {
 

@@ -6,19 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/junk_block.h"
-#include "cipher/run_state.h"
-#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
-#include "platform/run_observer.h"
 #include "platform/secrets.h"
+#include "runs/junk_block.h"
+#include "runs/run_observer.h"
+#include "runs/run_state.h"
+#include "runs/run_texts.h"
+#include "text/code_page.h"
 
 namespace kelvane {
 
 // The name of the working copy, the passes' copy of the input in the current directory. It has a
 // name only where the system has no unnamed files, or refuses them. The original program named it
-// by the bytes "encrypt." 0xEB "nc" of the machine's code page ("encrypt.ënc" under code page 1252).
+// by the bytes "encrypt." 0xEB "nc" of the machine's code page ("encrypt.ënc" under code page
+// 1252).
 inline const std::string WorkingFileName = AnsiFileName("encrypt.\xEBnc");
 
 // How errors name the working copy of a run in the current directory: this, then the folder.
@@ -50,7 +52,6 @@ inline constexpr const char* WaitingForWorkingCopy = "Waiting for another run in
 inline constexpr const char* Encrypting = "Encrypting file...";
 inline constexpr const char* Decrypting = "Decrypting file...";
 inline constexpr const char* CleaningUp = "Cleaning up Files...";
-inline constexpr const char* Done = "Done";
 inline constexpr const char* WorkingFileNotDeleted =
     "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted";
 inline constexpr const char* Encrypted = "File successfully Encrypted";

@@ -3,8 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "platform/code_page.h"
 #include "platform/secrets.h"
+#include "text/code_page.h"
 
 namespace kelvane {
 

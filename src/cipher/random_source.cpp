@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "cipher/vector_clones.h"
 #include "platform/clock.h"
-#include "platform/vector_clones.h"
 
 namespace kelvane {
 
@@ -54,9 +54,8 @@ constexpr Jump kChunkJump = JumpOf(kLanes);
 
 // XORs `chunks` runs of 32 keystream bytes from `state`; returns the state after the last. Plain
 // loops the compiler vectorises, built for AVX2 and for plain x86-64 and chosen at load time.
-KELVANE_VECTOR_CLONES std::uint32_t XorChunks(std::uint32_t state,
-                                                                  std::uint8_t* data,
-                                                                  std::size_t chunks) {
+KELVANE_VECTOR_CLONES std::uint32_t XorChunks(std::uint32_t state, std::uint8_t* data,
+                                              std::size_t chunks) {
   std::uint32_t lanes[kLanes];
   for (std::size_t j = 0; j < kLanes; ++j) {
     lanes[j] = state * kLaneMultipliers[j] + kLaneIncrements[j];

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "cipher/junk_block.h"
 #include "platform/pending_file.h"
-#include "platform/run_observer.h"
+#include "runs/junk_block.h"
+#include "runs/run_observer.h"
 
 namespace kelvane {
 

@@ -10,15 +10,15 @@
 
 #include "age/age_error.h"
 #include "age/age_runs.h"
-#include "cipher/run_state.h"
 #include "cli/batch.h"
 #include "cli/password_input.h"
-#include "cli/quote_name.h"
 #include "cli/random_data_hint.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/secrets.h"
+#include "runs/run_state.h"
+#include "text/code_page.h"
+#include "text/default_error_text.h"
 
 namespace kelvane::cli {
 namespace {
@@ -137,11 +137,11 @@ int Keygen(const Invocation& invocation) {
       std::cerr << "Public key: " << recipient << '\n';
     }
   } catch (const age::AgeError& error) {
-    std::cerr << "kelvane-cli: " << QuoteName(error.Path()) << ": "
+    std::cerr << "kelvane-cli: " << ShownName(error.Path()) << ": "
               << DefaultErrorText(error.what()) << '\n';
     return ExitFailed;
   } catch (const IoError& error) {
-    std::cerr << "kelvane-cli: " << QuoteName(path) << ": " << DefaultErrorText(error.what())
+    std::cerr << "kelvane-cli: " << ShownName(path) << ": " << DefaultErrorText(error.what())
               << '\n';
     return ExitFailed;
   }

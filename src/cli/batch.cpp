@@ -11,14 +11,14 @@
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/run_state.h"
 #include "cli/age_batch.h"
 #include "cli/password_input.h"
 #include "cli/random_data_hint.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/secrets.h"
+#include "runs/run_state.h"
+#include "text/code_page.h"
 
 namespace kelvane::cli {
 namespace {

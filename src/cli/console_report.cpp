@@ -1,8 +1,9 @@
 #include "cli/console_report.h"
 
 #include "cipher/cipher_runs.h"
-#include "cli/quote_name.h"
 #include "platform/io_error.h"
+#include "platform/quoted_name.h"
+#include "text/default_error_text.h"
 
 namespace kelvane::cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/run_observer.h"
+#include "runs/run_observer.h"
 
 namespace kelvane::cli {
 

@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "cipher/password_rule.h"
-#include "platform/code_page.h"
 #include "platform/secrets.h"
-#include "platform/utf8.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace kelvane::cli {
 namespace {

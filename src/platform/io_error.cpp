@@ -23,10 +23,4 @@ std::string IoError::MessageFor(int code) {
   }
 }
 
-std::string DefaultErrorText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
-
 }  // namespace kelvane

@@ -43,11 +43,6 @@ class NotRegularFileError : public std::runtime_error {
   std::string path_;
 };
 
-// The text of the default error box for an error no handler caught: the message, with a full
-// stop added when its last character sorts after "." (byte by byte, as the original runtime
-// compares).
-std::string DefaultErrorText(std::string_view message);
-
 // Windows error codes that matter to the messages.
 namespace win {
 inline constexpr int FileNotFound = 2;

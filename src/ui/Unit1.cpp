@@ -3,7 +3,7 @@
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
 #include "platform/secrets.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -84,7 +84,6 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateComponents() {
-
   Edit1 = new TEdit(this, "Edit1", "File to encrypt");
   Edit1->SetBounds(280, 40, 177, 24);
   Label3 = new TLabel(this, "Label3", "Kelvane: EnCrypt");
@@ -237,9 +236,9 @@ void TForm1::FormCreate(vcl::TObject*) { state_.StopRequested = 0; }
 void TForm1::ShowCipherView(bool decrypt) {
   Label3->SetCaption(decrypt ? "Kelvane: DeCrypt" : "Kelvane: EnCrypt");
   Label1->SetCaption(decrypt ? "File to Decrypt:" : "File To Encrypt:");
-  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
-           Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5,
-           Button7}) {
+  for (vcl::TControl* control :
+       std::initializer_list<vcl::TControl*>{Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2,
+                                             Label4, Label5, Button4, Button5, Button7}) {
     control->SetVisible(true);
   }
   for (TEdit* box : {Edit1, Edit2, Edit4, Edit5}) box->SetText("");
@@ -267,9 +266,9 @@ void TForm1::Button3Click(vcl::TObject*) {
   if (RunInProgress()) return;
   Label3->SetCaption("   Burn A File");
   Label3->SetVisible(true);
-  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
-           Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5, Button6,
-           Button9, Button7}) {
+  for (vcl::TControl* control :
+       std::initializer_list<vcl::TControl*>{Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4,
+                                             Label5, Button4, Button5, Button6, Button9, Button7}) {
     control->SetVisible(false);
   }
   for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "cipher/cipher_runs.h"
-#include "cipher/run_state.h"
-#include "platform/code_page.h"
-#include "platform/run_observer.h"
-#include "ui/vcl/controls.h"
-#include "ui/vcl/dialogs.h"
-#include "ui/vcl/forms.h"
-#include "ui/vcl/menus.h"
-#include "ui/vcl/threads.h"
+#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/forms.h"
+#include "forms/menus.h"
+#include "forms/threads.h"
+#include "runs/run_observer.h"
+#include "runs/run_state.h"
+#include "text/code_page.h"
 
 // The main window: a column of view switches on the left, the controls of the chosen view to
 // their right, and the status line at the foot. A run works on a thread of its own while the
@@ -91,7 +91,6 @@ class TForm1 : public vcl::TForm {
 
   // Whether a run is working now.
   bool RunInProgress() const { return worker_ != nullptr; }
-
 
  private:
   class RunBridge;

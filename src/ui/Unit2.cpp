@@ -1,6 +1,6 @@
 #include "ui/Unit2.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 TForm2* Form2 = nullptr;
 
@@ -18,7 +18,8 @@ std::vector<vcl::String> CodePageAnswer(const kelvane::MachineCodePage& machine)
   }
   if (machine.codePage == 932 || machine.codePage == 936 || machine.codePage == 949 ||
       machine.codePage == 950) {
-    lines.insert(lines.end(), {"A Japanese, Chinese or Korean character counts", "as two of the nine."});
+    lines.insert(lines.end(),
+                 {"A Japanese, Chinese or Korean character counts", "as two of the nine."});
   }
   lines.insert(lines.end(), {"A file encrypted on Windows set to another",
                              "language needs that machine's code page: the",
@@ -69,42 +70,42 @@ std::vector<vcl::String> HelpText(const kelvane::MachineCodePage& machine) {
   const std::vector<vcl::String> codePage = CodePageAnswer(machine);
   lines.insert(lines.end(), codePage.begin(), codePage.end());
   lines.insert(lines.end(), {
-      "",
-      "Q. Can I stop the encryption process",
-      "     once it is started?",
-      "A. Yes. Press Stop while the program encrypts or",
-      "decrypts: the run ends within moments, its",
-      "temporary copy is wiped, and no output file is",
-      "written; an output file that existed stays as it",
-      "was. Closing the window stops a run the same way.",
-      "A file being burned cannot be stopped: closing",
-      "the window then waits until the burn is done.",
-      "",
-      "Q.  How strong is the encryption",
-      "  algorithm?",
-      "A. It is not strong encryption. The file format",
-      "is kept so that files made with earlier versions",
-      "of Kelvane can still be read and written, and a",
-      "determined attacker can break it. Do not rely on",
-      "it to protect secrets.",
-      "",
-      "Q. What do you mean by burning a file?",
-      "A. Undelete utilities can bring deleted files",
-      "back. When a file is burned with Kelvane it is",
-      "overwritten with random characters and then",
-      "deleted, so that those utilities cannot retrieve",
-      "it. Overwriting in place cannot reach copies",
-      "that solid-state drives, journaling or",
-      "copy-on-write file systems and backups keep",
-      "elsewhere. The number of overwrites is set in",
-      "the 'Number of Rounds' box on the 'Burn A File'",
-      "page.",
-      "",
-      "  ",
-      "Comments, suggestions and questions are welcome:",
-      "please send them to the people who gave you this",
-      "copy of Kelvane.",
-  });
+                                "",
+                                "Q. Can I stop the encryption process",
+                                "     once it is started?",
+                                "A. Yes. Press Stop while the program encrypts or",
+                                "decrypts: the run ends within moments, its",
+                                "temporary copy is wiped, and no output file is",
+                                "written; an output file that existed stays as it",
+                                "was. Closing the window stops a run the same way.",
+                                "A file being burned cannot be stopped: closing",
+                                "the window then waits until the burn is done.",
+                                "",
+                                "Q.  How strong is the encryption",
+                                "  algorithm?",
+                                "A. It is not strong encryption. The file format",
+                                "is kept so that files made with earlier versions",
+                                "of Kelvane can still be read and written, and a",
+                                "determined attacker can break it. Do not rely on",
+                                "it to protect secrets.",
+                                "",
+                                "Q. What do you mean by burning a file?",
+                                "A. Undelete utilities can bring deleted files",
+                                "back. When a file is burned with Kelvane it is",
+                                "overwritten with random characters and then",
+                                "deleted, so that those utilities cannot retrieve",
+                                "it. Overwriting in place cannot reach copies",
+                                "that solid-state drives, journaling or",
+                                "copy-on-write file systems and backups keep",
+                                "elsewhere. The number of overwrites is set in",
+                                "the 'Number of Rounds' box on the 'Burn A File'",
+                                "page.",
+                                "",
+                                "  ",
+                                "Comments, suggestions and questions are welcome:",
+                                "please send them to the people who gave you this",
+                                "copy of Kelvane.",
+                            });
   return lines;
 }
 

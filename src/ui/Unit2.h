@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/vcl/controls.h"
-#include "ui/vcl/forms.h"
+#include "forms/controls.h"
+#include "forms/forms.h"
 
 // The Help window: the help text in a read-only box and an "O.K." button that hides the window.
 class TForm2 : public vcl::TForm {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/vcl/controls.h"
-#include "ui/vcl/forms.h"
+#include "forms/controls.h"
+#include "forms/forms.h"
 
 // The About window: the product's name, its author and the author's group's logo.
 class TForm3 : public vcl::TForm {

@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "forms/forms.h"
 #include "platform/secrets.h"
 #include "ui/startup.h"
-#include "ui/vcl/forms.h"
 
 int main(int argc, char** argv) {
   kelvane::ForbidCoreDumps();

@@ -11,9 +11,9 @@
 #include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
-#include "platform/cp1252.h"
 #include "platform/io_error.h"
 #include "support/test_support.h"
+#include "text/cp1252.h"
 
 namespace kelvane {
 namespace {

@@ -11,8 +11,8 @@
 #include "cipher/cipher_runs.h"
 #include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
-#include "platform/cp1252.h"
 #include "support/test_support.h"
+#include "text/cp1252.h"
 
 namespace kelvane {
 namespace {

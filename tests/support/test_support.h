@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "platform/file_faults.h"
-#include "platform/run_observer.h"
+#include "runs/run_observer.h"
 
 namespace kelvane::testing {
 

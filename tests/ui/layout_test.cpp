@@ -53,7 +53,8 @@ using Items = std::vector<std::pair<std::string, std::string>>;
 
 Items ItemsOf(const vcl::TMenuItem* menu) {
   Items items;
-  for (const vcl::TMenuItem* item : menu->Items()) items.emplace_back(item->Name(), item->Caption());
+  for (const vcl::TMenuItem* item : menu->Items())
+    items.emplace_back(item->Name(), item->Caption());
   return items;
 }
 

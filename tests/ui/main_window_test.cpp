@@ -163,7 +163,7 @@ TEST_F(WindowsTest, BrowseButtonsFillTheirBoxAndMoveTheCurrentDirectory) {
   EXPECT_EQ(Form1->Edit3->Text(), dir / "burn.bin");
   EXPECT_EQ(dialogTitles,
             (std::vector<String>{"File To Decrypt", "File To Decrypt", "File To Decrypt",
-                                  "Output File...", "File to Burn..."}));
+                                 "Output File...", "File to Burn..."}));
   // A dialog opened again starts at the file chosen last in it.
   EXPECT_EQ(dialogStartFiles[2], chosen);
 }

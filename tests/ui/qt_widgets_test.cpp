@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "ui/vcl/qt/native.h"
+#include "forms/qt/native.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {

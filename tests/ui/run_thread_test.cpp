@@ -286,12 +286,11 @@ TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
   });
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(
-      messages,
-      (std::vector<ShownMessage>{
-          {vcl::TMsgDlgType::mtError, "Error",
-           "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted"},
-          {vcl::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
+  EXPECT_EQ(messages,
+            (std::vector<ShownMessage>{
+                {vcl::TMsgDlgType::mtError, "Error",
+                 "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted"},
+                {vcl::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
   EXPECT_TRUE(std::filesystem::exists(dir / "sealed.bin"));
 }
@@ -312,11 +311,11 @@ TEST_F(WindowsTest, TheWindowAndTheConsoleWriteTheSameBytes) {
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
   std::ofstream(dir / "password.txt", std::ios::binary) << "\xC3\xA9t\xC3\xA9-42\n";
-  ASSERT_EQ(std::system(ConsoleCommand(KELVANE_CLI_PATH,
-                                       "encrypt --password-stdin plain.bin console.bin",
-                                       "password.txt")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(ConsoleCommand(KELVANE_CLI_PATH, "encrypt --password-stdin plain.bin console.bin",
+                                 "password.txt")
+                      .c_str()),
+      0);
   const auto window = ReadBytes(dir / "window.bin");
   EXPECT_EQ(window.size(), 300000u);
   EXPECT_TRUE(window == ReadBytes(dir / "console.bin"));

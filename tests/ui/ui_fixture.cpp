@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/utf8.h"
+#include "forms/threads.h"
+#include "text/utf8.h"
 #include "ui/startup.h"
-#include "ui/vcl/threads.h"
 
 namespace kelvane::testing {
 
@@ -45,12 +45,12 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 
 WindowsTest::WindowsTest() {
   const std::thread::id windowThread = std::this_thread::get_id();
-  vcl::SetMessageHook([this, windowThread](vcl::TMsgDlgType type, const String& caption,
-                                           const String& text) {
-    // A run on another thread shows its boxes on the window's thread, as every box must be.
-    EXPECT_EQ(std::this_thread::get_id(), windowThread) << text;
-    messages.push_back({type, caption, text});
-  });
+  vcl::SetMessageHook(
+      [this, windowThread](vcl::TMsgDlgType type, const String& caption, const String& text) {
+        // A run on another thread shows its boxes on the window's thread, as every box must be.
+        EXPECT_EQ(std::this_thread::get_id(), windowThread) << text;
+        messages.push_back({type, caption, text});
+      });
   vcl::SetBeepHook([this] { ++beeps; });
   vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<String> {
     dialogTitles.push_back(dialog.Title);

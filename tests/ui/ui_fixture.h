@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/dialogs.h"
 #include "support/test_support.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
-#include "ui/vcl/dialogs.h"
 
 // The windows' tests drive them through the form library only, so that the same tests run on
 // every back end.

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ui/vcl/forms.h"
+#include "forms/forms.h"
 #include "ui_fixture.h"
 
 // The real windows on the system's own back end (Qt's offscreen platform on Linux); the

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ui/vcl/forms.h"
-#include "ui/vcl/threads.h"
+#include "forms/forms.h"
+#include "forms/threads.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {

@@ -1,8 +1,7 @@
 // The program's resources, linked into this test program as into kelvane.exe: the manifest, the
 // icon, the logo and the version.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -42,8 +41,8 @@ TEST(ProgramResources, TheManifestAsksForTheCurrentControlsAndDpiButKeepsTheCode
 TEST(ProgramResources, TheIconTheLogoAndTheVersion) {
   HINSTANCE self = ::GetModuleHandleW(nullptr);
   EXPECT_NE(::LoadImageW(self, L"MAINICON", IMAGE_ICON, 32, 32, 0), nullptr);
-  auto* logo = static_cast<HBITMAP>(
-      ::LoadImageW(self, L"LOGO", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  auto* logo =
+      static_cast<HBITMAP>(::LoadImageW(self, L"LOGO", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   ASSERT_NE(logo, nullptr);
   BITMAP size{};
   ::GetObjectW(logo, sizeof(size), &size);

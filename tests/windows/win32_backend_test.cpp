@@ -3,7 +3,7 @@
 // Runs in the windows' test program, whose main makes the application.
 
 // clang-format off
-#include "ui/vcl/win32/native.h"
+#include "forms/win32/native.h"
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/vcl/backend.h"
-#include "ui/vcl/dialogs.h"
+#include "forms/backend.h"
+#include "forms/dialogs.h"
 #include "ui_fixture.h"
 
 namespace vcl {

@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/code_page.h"
-#include "platform/cp1252.h"
 #include "platform/secrets.h"
+#include "text/code_page.h"
+#include "text/cp1252.h"
 
 namespace kelvane {
 namespace {

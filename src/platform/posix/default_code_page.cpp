@@ -1,9 +1,9 @@
 #include <cstdlib>
 
-#include "platform/code_page.h"
-#include "platform/cp1252.h"
-#include "platform/locale_code_page.h"
-#include "platform/utf8.h"
+#include "platform/posix/locale_code_page.h"
+#include "text/code_page.h"
+#include "text/cp1252.h"
+#include "text/utf8.h"
 
 namespace kelvane {
 

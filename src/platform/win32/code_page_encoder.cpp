@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/code_page.h"
 #include "platform/secrets.h"
+#include "text/code_page.h"
 
 namespace kelvane {
 class WindowsConversion : public CodePageEncoder::Converter {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/code_page.h"
 #include "platform/win32/system_call.h"
+#include "text/code_page.h"
 
 namespace kelvane {
 

@@ -1,0 +1,36 @@
+#include <cctype>
+
+#include "forms/backend.h"
+#include "forms/dialogs.h"
+#include "forms/forms.h"
+#include "platform/io_error.h"
+#include "text/default_error_text.h"
+
+namespace vcl {
+namespace {
+TApplication* theApplication = nullptr;
+}  // namespace
+
+TApplication* Application() { return theApplication; }
+
+void TApplication::HandleException(std::string_view message) {
+  MessageDlg(kelvane::DefaultErrorText(message), TMsgDlgType::mtStop, title_);
+}
+
+namespace backend {
+
+void SetApplication(TApplication* application) { theApplication = application; }
+
+String TitleFromProgramPath(const String& path) {
+  const auto slash = path.find_last_of("/\\");
+  String name = path.substr(slash == String::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& character : name) {
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  }
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+}  // namespace backend
+}  // namespace vcl

@@ -1,0 +1,77 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "forms/backend.h"
+#include "forms/qt/native.h"
+#include "forms/qt/qt_text.h"
+
+namespace vcl::backend {
+
+void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption) {
+  const QString shownText = ToQString(text);
+  QDialog box(QApplication::activeWindow());
+  box.setWindowTitle(ToQString(caption));
+  box.setModal(true);
+  const QRect screen = (box.screen() ? box.screen() : QGuiApplication::primaryScreen())->geometry();
+
+  auto* icon = new QLabel(&box);
+  const auto standard = type == TMsgDlgType::mtInformation ? QStyle::SP_MessageBoxInformation
+                                                           : QStyle::SP_MessageBoxCritical;
+  icon->setPixmap(box.style()->standardIcon(standard).pixmap(32, 32));
+  icon->setAlignment(Qt::AlignTop);
+
+  // Wrapped at word boundaries to at most half the screen's width.
+  auto* label = new QLabel(shownText, &box);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const int widest = screen.width() / 2;
+  int natural = 0;
+  for (const QString& line : shownText.split('\n')) {
+    natural = std::max(natural, label->fontMetrics().horizontalAdvance(line) + 2);
+  }
+  label->setFixedWidth(std::min(natural, widest));
+  label->setAccessibleName(box.windowTitle());
+
+  // Escape rejects the dialog, which closes it as OK does.
+  auto* ok = new QPushButton("OK", &box);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+
+  auto* layout = new QGridLayout(&box);
+  layout->addWidget(icon, 0, 0);
+  layout->addWidget(label, 0, 1);
+  layout->addWidget(ok, 1, 0, 1, 2, Qt::AlignHCenter);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  box.adjustSize();
+  box.move(screen.center() - box.rect().center());
+  ok->setFocus();
+  box.exec();
+}
+
+std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
+  QFileDialog shown(dialog.Owner() != nullptr ? WindowOf(*dialog.Owner()) : nullptr,
+                    ToQString(dialog.Title));
+  shown.setObjectName(ToQString(dialog.Name()));
+  // A name that does not exist yet may be chosen, so a new output file can be named.
+  shown.setFileMode(QFileDialog::AnyFile);
+  shown.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!dialog.Filter.empty()) shown.setNameFilter(ToQString(dialog.Filter) + " (*)");
+  if (dialog.FileName.empty()) {
+    shown.setDirectory(QDir::currentPath());
+  } else {
+    shown.selectFile(ToQString(dialog.FileName));
+  }
+  if (shown.exec() != QDialog::Accepted || shown.selectedFiles().isEmpty()) return std::nullopt;
+  return FromQString(shown.selectedFiles().first());
+}
+
+}  // namespace vcl::backend

@@ -1,0 +1,140 @@
+#include "text/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/reference_cipher.h"
+
+namespace kelvane {
+namespace {
+
+std::string Hex(const std::optional<std::string>& bytes) {
+  if (!bytes) return "refused";
+  std::string hex;
+  char digits[3];
+  for (const char c : *bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+    hex += digits;
+  }
+  return hex;
+}
+
+// Characters that neighbouring code pages write differently or not at all, against Python's
+// codecs. Each of these Python writes as Windows does (compared with Windows' own conversion).
+TEST(CodePage, CharactersAgreeWithPythonsCodecs) {
+  const struct {
+    int codePage;
+    std::vector<std::string> characters;
+  } cases[] = {
+      {874, {"a", "ก", "฿", "€", "é"}},
+      {1250, {"Š", "ą", "ő", "ł", "ä", "Ÿ", "€", "é", "я"}},
+      {1251, {"я", "Ё", "ў", "€", "é", "Ѓ", "ą"}},
+      {1252, {"Š", "é", "ő", "€", "¥", "Ÿ", "я"}},
+      {1253, {"Ω", "Ά", "ς", "é", "ΐ", "€", "я"}},
+      {1254, {"ğ", "İ", "ş", "Ÿ", "Ð", "€", "é"}},
+      {1255, {"א", "₪", "\u05B0", "é", "€", "\u05F0", "ą"}},
+      {1256, {"ا", "پ", "é", "ک", "€", "ڈ", "я"}},
+      {1257, {"ą", "ē", "Ø", "Š", "ő", "Ä", "я"}},
+      // A tone mark is a character of its own; a letter that carries one is not in the code page.
+      {1258, {"ư", "đ", "₫", "\u0300", "ế", "Ã", "Ă", "я"}},
+      {932, {"漢", "ｱ", "～", "¥", "①", "ア", "é", "한"}},
+      {936, {"汉", "漢", "ｱ", "한", "¥", "é"}},
+      {949, {"한", "漢", "똠", "€", "ア", "é"}},
+      {950, {"漢", "汉", "€", "碁", "é"}},
+  };
+  for (const auto& c : cases) {
+    CodePageEncoder encoder(c.codePage);
+    const auto expected = testing::ReferenceEncode(c.codePage, c.characters);
+    for (std::size_t i = 0; i < c.characters.size(); ++i) {
+      EXPECT_EQ(Hex(encoder.EncodeUtf8(c.characters[i])), Hex(expected[i]))
+          << c.codePage << " " << c.characters[i];
+    }
+  }
+}
+
+// Where Windows' own conversion without best fit (WideCharToMultiByte with WC_NO_BEST_FIT_CHARS)
+// differs from glibc's iconv, Python's codecs or both.
+TEST(CodePage, CharactersAsWindowsWritesThem) {
+  const struct {
+    int codePage;
+    char32_t character;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      // Bytes the code page leaves undefined stand for the C1 controls of the same number.
+      {874, 0x0081, "\x81"},
+      {1250, 0x0098, "\x98"},
+      {1251, 0x0098, "\x98"},
+      {1251, 0x0081, std::nullopt},  // 0x81 is "Ѓ" there
+      {1253, 0x009F, "\x9F"},
+      {1255, 0x0081, "\x81"},
+      {1257, 0x008A, "\x8A"},
+      {1258, 0x009E, "\x9E"},
+      {932, 0x0080, "\x80"},
+      {949, 0x0080, "\x80"},
+      {936, 0x0081, std::nullopt},  // a lead byte there
+      // Characters glibc lacks or writes elsewhere.
+      {1255, 0x05BA, "\xCA"},
+      {950, 0x2550, "\xF9\xF9"},
+      {950, 0x256A, "\xF9\xEA"},
+      // Python lacks it or writes another of the duplicates.
+      {936, 0x20AC, "\x80"},
+      {932, 0x2170, "\xFA\x40"},  // small roman numeral one
+      // glibc writes these, Windows refuses them: a letter and a combining mark in place of one
+      // character, or bytes that read back as another character.
+      {1258, 0x1EBF, std::nullopt},  // ế
+      {1258, 0x00C3, std::nullopt},  // Ã
+      {1255, 0xFB2A, std::nullopt},  // shin with shin dot
+      {932, 0x00A5, std::nullopt},   // ¥, which glibc writes as "\"
+      {932, 0x301C, std::nullopt},   // wave dash, which glibc writes as "～"
+      {950, 0x30A2, std::nullopt},   // ア, which Python writes
+      // Private use is refused everywhere, though Windows maps it to user-defined characters.
+      {932, 0xE000, std::nullopt},
+      {874, 0xF8C1, std::nullopt},
+      {1252, 0xE000, std::nullopt},
+      {1252, 0x0000, std::nullopt},
+      {1251, 0x0000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CodePageEncoder encoder(c.codePage);
+    EXPECT_EQ(Hex(encoder.Encode(c.character)), Hex(c.bytes))
+        << c.codePage << " U+" << std::hex << static_cast<unsigned>(c.character);
+  }
+}
+
+TEST(CodePage, TextIsRefusedWholeForOneCharacterOrBadUtf8) {
+  CodePageEncoder japanese(932);
+  EXPECT_EQ(Hex(japanese.EncodeUtf8("a漢字")), "618ABF8E9A");
+  EXPECT_EQ(japanese.EncodeUtf8("漢字é"), std::nullopt);
+  EXPECT_EQ(japanese.EncodeUtf8("漢\xE5\xAD"), std::nullopt);
+  EXPECT_EQ(japanese.EncodeUtf8(""), "");
+}
+
+TEST(CodePage, OnlyWindowsAnsiCodePagesAreTaken) {
+  for (const int codePage : AnsiCodePages) {
+    EXPECT_TRUE(IsAnsiCodePage(codePage));
+    EXPECT_NO_THROW(CodePageEncoder{codePage});
+  }
+  for (const int codePage : {0, 437, 850, 866, 1200, 1259, 65001}) {
+    EXPECT_FALSE(IsAnsiCodePage(codePage)) << codePage;
+    EXPECT_THROW(CodePageEncoder{codePage}, std::invalid_argument) << codePage;
+  }
+  EXPECT_EQ(AnsiCodePageList(),
+            "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 932, "
+            "936, 949, 950");
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// The working copy's name, as the original program gave it in code page 1252.
+TEST(AnsiFileName, ReadsTheBytesAsCodePage1252) {
+  EXPECT_EQ(AnsiFileName("encrypt.\xEBnc"), "encrypt.\xC3\xABnc");
+  EXPECT_EQ(AnsiFileName("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");  // € and Ÿ
+}
+
+}  // namespace
+}  // namespace kelvane
