@@ -213,7 +213,7 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
   File input = File::OpenForReading(request.input);
   const std::string& path = request.input;
   age::FileSource fileSource(input);
-  BufferedSource outer(fileSource);
+  BufferedSource outer(fileSource, kBlock);
   std::unique_ptr<age::ArmorSource> armor;
   std::unique_ptr<BufferedSource> inner;
   BufferedSource& source = Unarmored(outer, path, armor, inner);

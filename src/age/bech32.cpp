@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/secrets.h"
+
 namespace kelvane::age {
 namespace {
 
@@ -34,7 +36,9 @@ std::vector<std::uint8_t> ExpandHrp(std::string_view hrp) {
 }  // namespace
 
 std::string EncodeBech32(std::string_view hrp, std::span<const std::uint8_t> bytes) {
+  // Sized once, so no copy of a secret is left behind by a reallocation.
   std::vector<std::uint8_t> data;
+  data.reserve(bytes.size() * 8 / 5 + 1);
   std::uint32_t bits = 0;
   int held = 0;
   for (const std::uint8_t byte : bytes) {
@@ -48,13 +52,18 @@ std::string EncodeBech32(std::string_view hrp, std::span<const std::uint8_t> byt
   if (held > 0) data.push_back((bits << (5 - held)) & 31);
 
   std::vector<std::uint8_t> values = ExpandHrp(hrp);
+  values.reserve(values.size() + data.size() + 6);
   values.insert(values.end(), data.begin(), data.end());
   values.insert(values.end(), 6, 0);
   const std::uint32_t checksum = Polymod(values) ^ 1;
   std::string text(hrp);
+  text.reserve(hrp.size() + 1 + data.size() + 6);
   text += '1';
   for (const std::uint8_t value : data) text += kCharset[value];
   for (int i = 0; i < 6; ++i) text += kCharset[(checksum >> (5 * (5 - i))) & 31];
+  // An identity passes through here: its groups are secrets too.
+  Wipe(data);
+  Wipe(values);
   return text;
 }
 
@@ -68,6 +77,7 @@ std::optional<Bech32Data> DecodeBech32(std::string_view text) {
   }
   if (lower && upper) return std::nullopt;
   std::string folded(text);
+  const WipeOnExit wipeFolded(folded);
   std::transform(folded.begin(), folded.end(), folded.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
   const std::size_t separator = folded.rfind('1');
@@ -77,6 +87,8 @@ std::optional<Bech32Data> DecodeBech32(std::string_view text) {
   Bech32Data result;
   result.hrp = folded.substr(0, separator);
   std::vector<std::uint8_t> values = ExpandHrp(result.hrp);
+  values.reserve(values.size() + folded.size());
+  const WipeOnExit wipeValues(values);
   const std::size_t dataStart = values.size();
   for (std::size_t i = separator + 1; i < folded.size(); ++i) {
     const char* found = std::strchr(kCharset, folded[i]);
@@ -85,6 +97,7 @@ std::optional<Bech32Data> DecodeBech32(std::string_view text) {
   }
   if (Polymod(values) != 1) return std::nullopt;
 
+  result.bytes.reserve(values.size());
   std::uint32_t bits = 0;
   int held = 0;
   for (std::size_t i = dataStart; i + 6 < values.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/secrets.h"
 
 namespace kelvane::age {
 
@@ -84,6 +85,11 @@ void FileSink::Write(const std::uint8_t* data, std::size_t count) {
     }
   }
   buffer_.insert(buffer_.end(), data, data + count);
+}
+
+FileSink::~FileSink() {
+  buffer_.resize(buffer_.capacity());
+  Wipe(buffer_);
 }
 
 void FileSink::Flush() {

@@ -71,6 +71,10 @@ class FileSink : public ByteSink {
   explicit FileSink(File& file, std::size_t bufferSize = 1 << 18) : file_(file) {
     buffer_.reserve(bufferSize);
   }
+  // A decrypt's plain bytes pass through the buffer.
+  ~FileSink();
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
   void Write(const std::uint8_t* data, std::size_t count) override;
   void Flush() override;
 

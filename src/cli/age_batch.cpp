@@ -138,11 +138,11 @@ int Keygen(const Invocation& invocation) {
       std::cerr << "Public key: " << recipient << '\n';
     }
   } catch (const age::AgeError& error) {
-    std::cerr << "kelvane-cli: " << QuoteName(error.Path()) << ": "
+    std::cerr << "kelvane-cli: " << ShownName(error.Path()) << ": "
               << DefaultErrorText(error.what()) << '\n';
     return ExitFailed;
   } catch (const IoError& error) {
-    std::cerr << "kelvane-cli: " << QuoteName(path) << ": " << DefaultErrorText(error.what())
+    std::cerr << "kelvane-cli: " << ShownName(path) << ": " << DefaultErrorText(error.what())
               << '\n';
     return ExitFailed;
   }

@@ -20,7 +20,14 @@ touch plain.txt ./-notes
 
 # A command line, completed at its end | what is offered, sorted (C order), space-separated.
 cases=(
-  "kelvane-cli |--help --version -h burn decrypt encrypt recover"
+  "kelvane-cli |--help --version -h burn decrypt encrypt keygen migrate recover"
+  "kelvane-cli mi|migrate"
+  "kelvane-cli migrate --b|--burn"
+  "kelvane-cli keygen -|--output= -o"
+  "kelvane-cli encrypt -r |"
+  "kelvane-cli decrypt -i pl|plain.txt"
+  "kelvane-cli encrypt --a|--age --armor"
+  "kelvane-cli encrypt -r age1x pl|plain.txt"
   "kelvane-cli en|encrypt"
   "kelvane-cli --verbose de|decrypt"
   "kelvane-cli burn --r|--rounds"

@@ -209,4 +209,44 @@ for i in 1 2 3 4; do
 done
 check "no copy left by the runs side by side" nothing_left
 
+# The strong format both ways: age files of either program open in the other, with a passphrase,
+# to recipients (a Windows identity among them), armored, and moved from a legacy file.
+head -c 200000 /dev/urandom >age-plain
+"$linux" keygen -o linux.key 2>/dev/null
+win keygen -o windows.key >/dev/null 2>&1 || ran_badly "the Windows keygen"
+linux_recipient=$(sed -n 's/^# public key: //p' linux.key)
+windows_recipient=$(sed -n 's/^# public key: //p' windows.key | tr -d '\r')
+printf 'age pass\n' | "$linux" encrypt --age --password-stdin age-plain pass.linux.age >/dev/null
+printf 'age pass\n' | win decrypt --password-stdin pass.linux.age age-opened.windows >/dev/null 2>&1 ||
+  ran_badly "the Windows decrypt of a passphrase age file"
+check "Windows opens Linux's passphrase age file" same age-plain age-opened.windows
+printf 'age pass\n' | win encrypt --age --password-stdin age-plain pass.windows.age >/dev/null 2>&1 ||
+  ran_badly "the Windows encrypt of a passphrase age file"
+printf 'age pass\n' | "$linux" decrypt --password-stdin pass.windows.age age-opened.linux >/dev/null 2>&1 ||
+  ran_badly "the Linux decrypt of a passphrase age file"
+check "Linux opens Windows's passphrase age file" same age-plain age-opened.linux
+rm -f age-opened.*
+"$linux" encrypt -a -r "$windows_recipient" age-plain keys.linux.age >/dev/null
+win decrypt -i windows.key keys.linux.age age-opened.windows >/dev/null 2>&1 ||
+  ran_badly "the Windows decrypt with its identity"
+check "Windows opens Linux's armored age file with a Windows identity" same age-plain age-opened.windows
+win encrypt -a -r "$linux_recipient" -r "$windows_recipient" age-plain keys.windows.age >/dev/null 2>&1 ||
+  ran_badly "the Windows encrypt to recipients"
+"$linux" decrypt -i linux.key keys.windows.age age-opened.linux >/dev/null 2>&1 ||
+  ran_badly "the Linux decrypt of Windows's file to recipients"
+check "Linux opens Windows's armored age file to its recipient" same age-plain age-opened.linux
+rm -f age-opened.*
+for i in $(seq 3000); do echo "line $i of a legacy report"; done >legacy-plain
+printf 'abc123\n' | "$linux" encrypt --password-stdin legacy-plain legacy.enc >/dev/null
+printf 'abc123\nnew pass\n' | win migrate --password-stdin legacy.enc legacy.windows.age >/dev/null 2>&1 ||
+  ran_badly "the Windows migrate"
+printf 'new pass\n' | "$linux" decrypt --password-stdin legacy.windows.age age-opened.linux >/dev/null 2>&1 ||
+  ran_badly "the Linux decrypt of Windows's migrated file"
+check "Linux opens a legacy file Windows moved to age" same legacy-plain age-opened.linux
+printf 'wrong9\nnew pass\n' | win migrate --password-stdin --burn legacy.enc refused.age >/dev/null 2>&1 &&
+  refused=0 || refused=$?
+check "Windows refuses a wrong legacy password and burns nothing" \
+  test "$refused" -eq 1 -a -e legacy.enc -a ! -e refused.age
+check "no copy left by the age runs" nothing_left
+
 report

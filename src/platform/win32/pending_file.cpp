@@ -5,12 +5,51 @@
 #include "platform/pending_file.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+
+#include <vector>
 
 #include "platform/io_error.h"
 #include "platform/win32/system_call.h"
 #include "platform/win32/windows_file.h"
 
 namespace kelvane {
+namespace {
+
+// Gives the file at `path` one access entry, for the user the process runs as, and none inherited
+// from its folder: a file that holds a secret is readable by its owner alone.
+DWORD RestrictToUser(const std::wstring& path) {
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return ::GetLastError();
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  const BOOL known = ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  const DWORD tokenError = ::GetLastError();
+  ::CloseHandle(token);
+  if (known == 0) return tokenError;
+  EXPLICIT_ACCESSW access{};
+  access.grfAccessPermissions = GENERIC_ALL;
+  access.grfAccessMode = SET_ACCESS;
+  access.grfInheritance = NO_INHERITANCE;
+  access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+  access.Trustee.ptstrName =
+      static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  PACL acl = nullptr;
+  if (const DWORD error = ::SetEntriesInAclW(1, &access, nullptr, &acl); error != ERROR_SUCCESS) {
+    return error;
+  }
+  std::wstring name = path;
+  const DWORD error = ::SetNamedSecurityInfoW(
+      name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, acl, nullptr);
+  ::LocalFree(acl);
+  return error;
+}
+
+}  // namespace
 
 // Marked to go when its handle closes, it never stays for a later run.
 const bool PendingFile::kUnwipedStaysForLater = false;
@@ -213,6 +252,16 @@ void PendingFile::Publish(const std::string& name) {
   }
   const std::wstring from = FullWidePath(temporary);
   const std::wstring to = FullWidePath(target);
+  if (ownerOnly_) {
+    DWORD restricted = ERROR_SUCCESS;
+    if (!SystemCall(FileOp::Mode, target, INVALID_HANDLE_VALUE, [&] {
+          restricted = RestrictToUser(from);
+          ::SetLastError(restricted);
+          return restricted == ERROR_SUCCESS;
+        })) {
+      failed(restricted);
+    }
+  }
   if (!former) {
     if (!MovedOver(from, to, target, 0)) failed(::GetLastError());
   } else if (!SystemCall(FileOp::Replace, target, INVALID_HANDLE_VALUE, [&] {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# kelvane-cli against the real age and age-keygen from Debian, as processes: each opens the
+# other's files (passphrase, recipients, identities, armor), a migrated legacy file opens in age,
+# migrate writes no plain byte (strace of its writes), and --burn never follows a refusal.
+# Usage: age_interop_test.sh KELVANE_CLI
+set -euo pipefail
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../windows/check.sh"
+cli=$(realpath "$1")
+pty="python3 $(dirname "$(realpath "${BASH_SOURCE[0]}")")/age_pty.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# age writes no output file for an empty payload.
+opens() {  # PLAIN OPENED
+  if [[ -s $1 ]]; then same "$1" "$2"; else [[ ! -s $2 ]]; fi
+}
+
+# Sizes around the 64 KiB chunk, and one of several chunks.
+sizes=(0 1 65535 65536 65537 300000)
+for size in "${sizes[@]}"; do head -c "$size" /dev/urandom >"plain-$size"; done
+
+age-keygen -o theirs.key 2>/dev/null
+their_recipient=$(age-keygen -y theirs.key)
+echo "$their_recipient" >recipients.txt
+
+for size in "${sizes[@]}"; do
+  plain=plain-$size
+  rm -f ./*.age ./*.asc opened-*
+  # Passphrase: age asks on its terminal, kelvane-cli reads a line.
+  $pty "pass $size" age -p -o theirs.age "$plain" 2>/dev/null || ran_badly "age -p ($size)"
+  printf 'pass %s\n' "$size" | "$cli" decrypt --password-stdin theirs.age opened-1 >/dev/null ||
+    ran_badly "decrypt of age's passphrase file ($size)"
+  check "Kelvane opens age's passphrase file ($size bytes)" opens "$plain" opened-1
+  printf 'pass %s\n' "$size" | "$cli" encrypt --age --password-stdin "$plain" ours.age >/dev/null ||
+    ran_badly "encrypt --age ($size)"
+  $pty "pass $size" age -d -o opened-2 ours.age 2>/dev/null || ran_badly "age -d ($size)"
+  check "age opens Kelvane's passphrase file ($size bytes)" opens "$plain" opened-2
+  # Recipients, from the command line and from a file, armored or not.
+  "$cli" encrypt --age -r "$their_recipient" "$plain" ours-r.age >/dev/null
+  "$cli" encrypt -a -R recipients.txt "$plain" ours-r.asc >/dev/null
+  age -d -i theirs.key -o opened-3 ours-r.age || ran_badly "age -d -i ($size)"
+  age -d -i theirs.key -o opened-4 ours-r.asc || ran_badly "age -d -i, armored ($size)"
+  check "age opens Kelvane's file to its recipient ($size bytes)" opens "$plain" opened-3
+  check "age opens Kelvane's armored file ($size bytes)" opens "$plain" opened-4
+  age -r "$their_recipient" -o theirs-r.age "$plain"
+  age -a -r "$their_recipient" -o theirs-r.asc "$plain"
+  "$cli" decrypt -i theirs.key theirs-r.age opened-5 >/dev/null || ran_badly "decrypt -i ($size)"
+  "$cli" decrypt -i theirs.key theirs-r.asc opened-6 >/dev/null || ran_badly "decrypt -i, armored ($size)"
+  check "Kelvane opens age's file with age-keygen's identity ($size bytes)" opens "$plain" opened-5
+  check "Kelvane opens age's armored file ($size bytes)" opens "$plain" opened-6
+done
+
+# Kelvane's identity, used by age; the file is the owner's alone and refuses to be replaced.
+"$cli" keygen -o ours.key 2>keygen.err
+our_recipient=$(sed -n 's/^Public key: //p' keygen.err)
+check "keygen prints the public key age-keygen derives" test "$our_recipient" = "$(age-keygen -y ours.key)"
+check "keygen's comment names the public key" grep -qx "# public key: $our_recipient" ours.key
+check "keygen's file is owner-only" test "$(stat -c %a ours.key)" = 600
+"$cli" keygen -o ours.key 2>/dev/null && replaced=0 || replaced=$?
+check "keygen replaces no file" test "$replaced" -eq 1
+age -r "$our_recipient" -o to-ours.age plain-300000
+"$cli" decrypt -i ours.key to-ours.age opened-7 >/dev/null
+check "Kelvane opens age's file to Kelvane's identity" same plain-300000 opened-7
+"$cli" encrypt --age -r "$our_recipient" plain-300000 from-ours.age >/dev/null
+age -d -i ours.key -o opened-8 from-ours.age
+check "age opens a file with Kelvane's identity" same plain-300000 opened-8
+"$cli" decrypt -i theirs.key to-ours.age opened-9 2>wrong.err >/dev/null && status=0 || status=$?
+check "a foreign identity: no identity matches, naming the file" \
+  grep -q "^kelvane-cli: to-ours.age: no identity matches" wrong.err
+check "  and exit status 1, no output" test "$status" -eq 1 -a ! -e opened-9
+
+# A legacy file of text with a marker, moved to age: age opens it, and no write of the moving
+# process carries a plain byte of it. The same trace of a legacy decrypt shows the marker, so the
+# trace does see plain bytes where they are written.
+for i in $(seq 5000); do echo "KELVANE-MARKER-7f3a line $i of a plain report"; done >report.txt
+printf 'abc123\n' | "$cli" encrypt --password-stdin report.txt report.enc >/dev/null
+traced() {  # TRACE COMMAND...: the command under strace, its writes' bytes in hex in TRACE
+  local trace=$1
+  shift
+  strace -f -qq -s 4194304 -xx -o "$trace" \
+    -e trace=write,pwrite64,writev,pwritev,pwritev2,sendfile,splice,copy_file_range "$@"
+}
+marker_hex=$(printf 'KELVANE-MARKER' | od -An -tx1 | tr -d ' \n' | sed 's/../\\\\x&/g')
+printf 'abc123\nnew pass\n' | traced migrate.trace "$cli" migrate --password-stdin report.enc report.age >/dev/null
+$pty "new pass" age -d -o opened-10 report.age 2>/dev/null
+check "age opens the migrated legacy file" same report.txt opened-10
+check "migrate wrote no plain byte" bash -c "! grep -q '$marker_hex' migrate.trace"
+check "  nor copied within the kernel" bash -c "! grep -qE '^[0-9]+ +(sendfile|splice|copy_file_range)' migrate.trace"
+printf 'abc123\n' | traced decrypt.trace "$cli" decrypt --password-stdin report.enc plain-again.txt >/dev/null
+check "the trace sees plain bytes where a decrypt writes them" grep -q "$marker_hex" decrypt.trace
+"$cli" migrate --password-stdin -a -r "$their_recipient" report.enc report.asc <<<"abc123" >/dev/null
+age -d -i theirs.key -o opened-11 report.asc
+check "age opens a legacy file migrated to its recipient, armored" same report.txt opened-11
+
+# A wrong legacy password: refused before anything is written, and the legacy file not burned.
+cp report.enc kept.enc
+printf 'wrong9\nnew pass\n' | "$cli" migrate --password-stdin --burn report.enc refused.age \
+  >/dev/null 2>refused.err && status=0 || status=$?
+check "a wrong legacy password is refused" test "$status" -eq 1
+check "  naming the file" grep -q "^kelvane-cli: report.enc: Error: The legacy file decrypts to data that looks random" refused.err
+check "  with no age file" test ! -e refused.age
+check "  and the legacy file kept as it was" same report.enc kept.enc
+printf 'abc123\nnew pass\n' | "$cli" migrate --password-stdin --burn --rounds 1 report.enc burned.age >/dev/null
+check "with the right one, --burn burns the legacy file" test ! -e report.enc
+$pty "new pass" age -d -o opened-12 burned.age 2>/dev/null
+check "  after its age file was whole" same report.txt opened-12
+check "no hidden result left" nothing_left
+
+report
