@@ -352,6 +352,9 @@ struct Table {
   std::vector<std::uint32_t> allBits;
 
   std::size_t WordsPerBucket() const { return std::size_t{1} << (indexBits - 5); }
+  // The second bitmap, a quarter the size: it sees only the pairs the first let through.
+  int AllIndexBits() const { return indexBits - 2; }
+  std::size_t AllWordsPerBucket() const { return WordsPerBucket() / 4; }
 };
 
 Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
@@ -363,27 +366,30 @@ Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
   while ((count >> table.bucketBits) > 4096 && table.bucketBits < 12) ++table.bucketBits;
   const std::size_t perBucket = std::max<std::size_t>(1, count >> table.bucketBits);
   table.indexBits = 10;
-  while ((std::size_t{1} << table.indexBits) < perBucket * 64 && table.indexBits < 24) {
+  // At most 2^29 bits in all (64 MiB): for every type at once, a little more than one in 64 set.
+  while ((std::size_t{1} << table.indexBits) < perBucket * 64 && table.indexBits < 24 &&
+         table.bucketBits + table.indexBits < 29) {
     ++table.indexBits;
   }
   const std::size_t buckets = std::size_t{1} << table.bucketBits;
   const int bits = table.bucketBits;
-  // Into buckets by counting, then each bucket sorted on its own, where it fits in the cache.
+  // Into buckets by counting, then each bucket sorted on its own, where it fits in the cache. The
+  // packed words are made twice rather than held: they would take as much memory as the table.
   table.starts.assign(buckets + 1, 0);
-  std::vector<std::uint64_t> packed(count);
-  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
-    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
-      packed[e] = scheme.Compact(signatures[i] ^ scheme.targets[t].value);
-      ++table.starts[BucketOf(packed[e], bits) + 1];
-    }
+  auto packed = [&](std::size_t t, std::size_t i) {
+    return scheme.Compact(signatures[i] ^ scheme.targets[t].value);
+  };
+  for (std::size_t t = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i) ++table.starts[BucketOf(packed(t, i), bits) + 1];
   }
   for (std::size_t b = 0; b < buckets; ++b) table.starts[b + 1] += table.starts[b];
   table.entries.resize(count);
   std::vector<std::uint32_t> next(table.starts.begin(), table.starts.end() - 1);
-  for (std::size_t t = 0, e = 0; t < scheme.targets.size(); ++t) {
-    for (std::size_t i = 0; i < seeds.size(); ++i, ++e) {
-      table.entries[next[BucketOf(packed[e], bits)]++] = {packed[e], static_cast<std::uint32_t>(i),
-                                                          static_cast<std::uint32_t>(t)};
+  for (std::size_t t = 0; t < scheme.targets.size(); ++t) {
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+      const std::uint64_t key = packed(t, i);
+      table.entries[next[BucketOf(key, bits)]++] = {key, static_cast<std::uint32_t>(i),
+                                                    static_cast<std::uint32_t>(t)};
     }
   }
   for (std::size_t b = 0; b < buckets; ++b) {
@@ -392,15 +398,16 @@ Table MakeTable(const Scheme& scheme, const std::vector<std::uint32_t>& seeds,
   }
   const std::size_t words = table.WordsPerBucket();
   table.lowBits.assign(buckets * words, 0);
-  table.allBits.assign(buckets * words, 0);
+  const std::size_t allWords = table.AllWordsPerBucket();
+  table.allBits.assign(buckets * allWords, 0);
   const std::uint32_t indexMask = (std::uint32_t{1} << table.indexBits) - 1;
   for (std::size_t b = 0; b < buckets; ++b) {
     for (std::uint32_t e = table.starts[b]; e < table.starts[b + 1]; ++e) {
       const std::uint64_t packed = table.entries[e].packed;
       const std::uint32_t low = static_cast<std::uint32_t>(packed) & indexMask;
       table.lowBits[b * words + (low >> 5)] |= 1u << (low & 31);
-      const auto all = static_cast<std::uint32_t>(Mix(packed) >> (64 - table.indexBits));
-      table.allBits[b * words + (all >> 5)] |= 1u << (all & 31);
+      const auto all = static_cast<std::uint32_t>(Mix(packed) >> (64 - table.AllIndexBits()));
+      table.allBits[b * allWords + (all >> 5)] |= 1u << (all & 31);
     }
   }
   return table;
@@ -603,10 +610,7 @@ class Search {
           shared.done += first.size() / scheme.targets.size();
           continue;
         }
-        // Targets of one type share their mask, and the lengths their first group.
-        auto [at, added] = firstSorted_.try_emplace({s, target.mask});
-        if (added) at->second = sorted(first, firstSignatures, target.mask, 0);
-        const Keyed& left = at->second;
+        const Keyed left = sorted(first, firstSignatures, target.mask, 0);
         for (std::size_t l = 0, r = 0; l < left.size() && r < right.size();) {
           if (left[l].first < right[r].first) {
             ++l;
@@ -648,7 +652,7 @@ class Search {
         for (std::size_t j = unordered ? i : 0; j < buckets && !shared.Ended(); ++j) {
           const std::size_t c = i ^ j;
           const std::uint32_t* lowBits = table.lowBits.data() + c * words;
-          const std::uint32_t* allBits = table.allBits.data() + c * words;
+          const std::uint32_t* allBits = table.allBits.data() + c * table.AllWordsPerBucket();
           std::uint64_t pairs = 0;
           for (std::uint32_t a = outer.starts[i]; a < outer.starts[i + 1]; ++a) {
             if (shared.Ended()) break;
@@ -661,7 +665,7 @@ class Search {
             for (std::size_t k = 0; k < n; ++k) {
               const std::uint32_t b = from + passed[k];
               const std::uint64_t key = outer.packed[a] ^ inner.packed[b];
-              const auto all = static_cast<std::uint32_t>(Mix(key) >> (64 - table.indexBits));
+              const auto all = static_cast<std::uint32_t>(Mix(key) >> (64 - table.AllIndexBits()));
               if (((allBits[all >> 5] >> (all & 31)) & 1) == 0) continue;
               Lookup(scheme, table, full, fullSignatures, c, key,
                      outer.signatures[a] ^ inner.signatures[b], {outer.seeds[a], inner.seeds[b]},
@@ -712,9 +716,6 @@ class Search {
   std::map<std::pair<std::size_t, int>, std::vector<std::uint64_t>> signatures_;
   std::map<std::size_t, std::optional<Table>> tables_;
   std::map<std::pair<std::size_t, int>, std::optional<Side>> sides_;
-  std::map<std::pair<std::size_t, std::uint64_t>,
-           std::vector<std::pair<std::uint64_t, std::uint32_t>>>
-      firstSorted_;
   std::uint64_t total_ = 0;
   std::uint64_t doneBefore_ = 0;
   Shared* current_ = nullptr;
