@@ -130,11 +130,8 @@ PendingFile AgeRuns::CreateResult(const std::string& outputPath, std::string& na
   const FolderAndName target = ResolveWriteTarget(outputPath);
   const Folder folder = Folder::Open(target.folder, outputPath);
   RequireReplaceable(folder, target.name);
-  std::optional<PendingFile> result = PendingFile::CreateUnnamed(folder, outputPath, 0600);
-  if (!result) {
-    RemoveLeftoverResults(folder, JunkBlock);
-    result = PendingFile::CreateUniquelyNamed(folder, outputPath, 0600);
-  }
+  std::optional<PendingFile> result =
+      PendingFile::Create(folder, outputPath, WipeOnDiscard(JunkBlock));
   // Only plain bytes need overwriting when a result is given up.
   if (plain) result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   name = target.name;
@@ -360,10 +357,9 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText)
     // An existing file, as age-keygen does, is kept: it may be the only copy of another key.
     if (SameFile(path, path))
       throw AgeError("the file exists; a new identity replaces no file", path);
-    std::optional<PendingFile> file = PendingFile::CreateUnnamed(folder, path, 0600);
-    if (!file) file = PendingFile::CreateUniquelyNamed(folder, path, 0600);
-    file->KeepOwnerOnly();
     JunkBlockType junk{};
+    std::optional<PendingFile> file = PendingFile::Create(folder, path, WipeOnDiscard(junk));
+    file->KeepOwnerOnly();
     file->WipeWhenDiscarded(WipeOnDiscard(junk));
     file->Contents().Write(text.data(), text.size());
     file->Publish(target.name);
