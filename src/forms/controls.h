@@ -103,6 +103,16 @@ class TButton : public TWinControl {
   TNotifyEvent OnClick;
 };
 
+// A box with its caption to the right that a click ticks or clears.
+class TCheckBox : public TWinControl {
+ public:
+  TCheckBox(TWinControl* parent, const char* name, const String& caption);
+  bool Checked() const;
+  void SetChecked(bool checked);
+  // As a click with the mouse: turns the tick over; nothing while the box is disabled.
+  void Click();
+};
+
 class TEdit : public TWinControl {
  public:
   TEdit(TWinControl* parent, const char* name, const String& accessibleName);

@@ -6,6 +6,8 @@
 #include "text/utf8.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Unit4.h"
+#include "ui/Unit5.h"
 
 using kelvane::MessageType;
 using kelvane::RunObserver;
@@ -142,7 +144,12 @@ void TForm1::CreateComponents() {
   BurnaFile1 = new vcl::TMenuItem(MainMenu1, "BurnaFile1", "Burn a File");
   N1 = new vcl::TMenuItem(MainMenu1, "N1", "-");
   About1 = new vcl::TMenuItem(MainMenu1, "About1", "Exit");
-  for (vcl::TMenuItem* item : {Encrypt1, Decrypt1, BurnaFile1, N1, About1}) File1->Add(item);
+  StrongFormat1 = new vcl::TMenuItem(MainMenu1, "StrongFormat1", "Strong Format...");
+  RecoveraPassword1 = new vcl::TMenuItem(MainMenu1, "RecoveraPassword1", "Recover a Password...");
+  for (vcl::TMenuItem* item :
+       {Encrypt1, Decrypt1, BurnaFile1, StrongFormat1, RecoveraPassword1, N1, About1}) {
+    File1->Add(item);
+  }
   SetMenu(MainMenu1);
 
   Button9 = new TButton(this, "Button9", "Decrypt");
@@ -229,6 +236,8 @@ void TForm1::CreateComponents() {
   About1->OnClick = Handler(this, &TForm1::Button8Click);
   Help1->OnClick = Handler(this, &TForm1::Help1Click);
   About2->OnClick = Handler(this, &TForm1::About2Click);
+  StrongFormat1->OnClick = Handler(this, &TForm1::StrongFormat1Click);
+  RecoveraPassword1->OnClick = Handler(this, &TForm1::RecoveraPassword1Click);
 }
 
 void TForm1::FormCreate(vcl::TObject*) { state_.StopRequested = 0; }
@@ -430,6 +439,10 @@ void TForm1::Edit5Change(vcl::TObject*) { HoldPasswordBox(Edit5, passwordCodePag
 void TForm1::Help1Click(vcl::TObject*) { Form2->Show(); }
 
 void TForm1::About2Click(vcl::TObject*) { Form3->Show(); }
+
+void TForm1::StrongFormat1Click(vcl::TObject*) { Form4->Show(); }
+
+void TForm1::RecoveraPassword1Click(vcl::TObject*) { Form5->Show(); }
 
 void TForm1::ShowStatus(const vcl::String& text) {
   // Once closing waits for a burn, the status line says so until the window goes.

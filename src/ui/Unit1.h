@@ -66,6 +66,8 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* Help1;                          // menu bar "Help": the Help window
   vcl::TMenuItem* About2;                         // menu bar "About": the About window
   vcl::TProgressBar* ProgressBar1;                // a run's progress, beside the status text
+  vcl::TMenuItem* StrongFormat1;                  // File > "Strong Format...": its window
+  vcl::TMenuItem* RecoveraPassword1;              // File > "Recover a Password...": its window
 
   // View switches.
   void Button1Click(vcl::TObject* sender);
@@ -87,6 +89,8 @@ class TForm1 : public vcl::TForm {
   void Button8Click(vcl::TObject* sender);
   void Help1Click(vcl::TObject* sender);
   void About2Click(vcl::TObject* sender);
+  void StrongFormat1Click(vcl::TObject* sender);
+  void RecoveraPassword1Click(vcl::TObject* sender);
   void FormCreate(vcl::TObject* sender);
 
   // Whether a run is working now.

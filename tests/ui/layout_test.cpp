@@ -102,6 +102,8 @@ TEST_F(WindowsTest, TheMainWindowsLayoutTable) {
   EXPECT_EQ(ItemsOf(Form1->File1), (Items{{"Encrypt1", "Encrypt"},
                                           {"Decrypt1", "Decrypt"},
                                           {"BurnaFile1", "Burn a File"},
+                                          {"StrongFormat1", "Strong Format..."},
+                                          {"RecoveraPassword1", "Recover a Password..."},
                                           {"N1", "-"},
                                           {"About1", "Exit"}}));
 }

@@ -19,7 +19,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "cipher/recover_files.h"
 #include "forms/qt/native.h"
+#include "ui/Unit4.h"
+#include "ui/Unit5.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -196,6 +199,22 @@ TEST_F(WindowsTest, ScreenshotsOfEachView) {
   save(Form2, "help");
   Form1->About2->Click();
   save(Form3, "about");
+  Form1->StrongFormat1->Click();
+  Form4->Edit1->SetText("report.pdf.enc");
+  Form4->Edit2->SetText("report.pdf.age");
+  Form4->Edit3->SetText("k3Y");
+  Form4->Edit5->SetText("a long passphrase");
+  Form4->Edit6->SetText("a long passphrase");
+  Form4->CheckBox1->Click();
+  save(Form4, "strong-format");
+  WriteBytes(dir / "report.pdf.enc", EncryptedWith(SamplePdf(), "k3Y"));
+  Form1->RecoveraPassword1->Click();
+  Form5->Edit1->SetText(dir / "report.pdf.enc");
+  Form5->Edit3->SetText("4");
+  Click(Form5->Button2);
+  ASSERT_TRUE(WaitFor([] { return !Form5->SearchInProgress(); }));
+  Form5->Edit1->SetText("report.pdf.enc");  // the folder is the test's own, of no interest
+  save(Form5, "recover");
 }
 
 }  // namespace

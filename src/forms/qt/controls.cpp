@@ -1,4 +1,5 @@
 #include <QBitmap>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -243,6 +244,17 @@ void TButton::SetCaption(const String& caption) {
 }
 
 void TButton::Click() { WidgetOf<QPushButton>(*this)->click(); }
+
+TCheckBox::TCheckBox(TWinControl* parent, const char* name, const String& caption)
+    : TWinControl(parent, name) {
+  auto* box = new QCheckBox(ToQString(caption), ParentWidget(parent));
+  Attach(std::make_unique<Native>(box));
+  box->setAccessibleName(WithoutAccelerator(box->text()).trimmed());
+}
+
+bool TCheckBox::Checked() const { return WidgetOf<QCheckBox>(*this)->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { WidgetOf<QCheckBox>(*this)->setChecked(checked); }
+void TCheckBox::Click() { WidgetOf<QCheckBox>(*this)->click(); }
 
 TEdit::TEdit(TWinControl* parent, const char* name, const String& accessibleName)
     : TWinControl(parent, name) {

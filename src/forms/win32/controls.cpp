@@ -377,6 +377,25 @@ void TButton::Click() {
   Dispatch(OnClick, this);
 }
 
+TCheckBox::TCheckBox(TWinControl* parent, const char* name, const String& caption)
+    : TWinControl(parent, name) {
+  Attach(std::make_unique<Native>(
+      ControlKind::CheckBox,
+      CreateChild(parent, WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP, 0, caption)));
+}
+
+bool TCheckBox::Checked() const {
+  return ::SendMessageW(Handle().hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  ::SendMessageW(Handle().hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TCheckBox::Click() {
+  if (Enabled()) SetChecked(!Checked());
+}
+
 TEdit::TEdit(TWinControl* parent, const char* name, const String& accessibleName)
     : TWinControl(parent, name) {
   HWND hwnd =
@@ -657,6 +676,10 @@ bool ContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
           result = reinterpret_cast<LRESULT>(native.backgroundBrush != nullptr
                                                  ? native.backgroundBrush
                                                  : ::GetSysColorBrush(COLOR_WINDOW));
+          return true;
+        case ControlKind::CheckBox:
+          ::SetBkMode(dc, TRANSPARENT);
+          result = reinterpret_cast<LRESULT>(BackgroundBrushOf(hwnd));
           return true;
         case ControlKind::Button:
           result = reinterpret_cast<LRESULT>(BackgroundBrushOf(hwnd));

@@ -17,6 +17,7 @@ namespace vcl {
 enum class ControlKind {
   Form,
   Button,
+  CheckBox,
   Edit,
   Label,
   Panel,

@@ -1,0 +1,132 @@
+// The Strong Format window: opened from the File menu, it moves a legacy file to age, encrypts
+// and decrypts age files on a thread of its own, stops on Stop and on closing, and refuses what
+// the runs refuse.
+
+#include <filesystem>
+
+#include "age/age_runs.h"
+#include "cipher/recover_files.h"
+#include "ui/Unit4.h"
+#include "ui_fixture.h"
+
+namespace kelvane::testing {
+namespace {
+
+class StrongFormatWindowTest : public WindowsTest {
+ protected:
+  StrongFormatWindowTest() {
+    Form1->StrongFormat1->Click();
+    vcl::Application()->ProcessMessages();
+  }
+  bool RunEnds() {
+    return WaitFor([] { return !Form4->RunInProgress(); });
+  }
+  // Fills the boxes a job reads; the others are emptied.
+  void Fill(const String& input, const String& output, const String& legacy,
+            const String& passphrase, const String& again, const String& identity = "") {
+    Form4->Edit1->SetText(input);
+    Form4->Edit2->SetText(output);
+    Form4->Edit3->SetText(legacy);
+    Form4->Edit5->SetText(passphrase);
+    Form4->Edit6->SetText(again);
+    Form4->Edit7->SetText(identity);
+  }
+};
+
+TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTrips) {
+  ASSERT_TRUE(Form4->Showing());
+  const std::vector<std::uint8_t> plain = PatternBytes(100000);
+  WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
+  Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
+  Form4->Edit4->SetText("1252");
+  ASSERT_FALSE(Form4->CheckBox1->Checked());
+  Form4->CheckBox1->Click();
+  EXPECT_TRUE(Form4->CheckBox1->Checked());
+  Click(Form4->Button4);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0],
+            (ShownMessage{vcl::TMsgDlgType::mtInformation, "Information", text::Migrated}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
+  EXPECT_EQ(IsAgeFile(dir / "new.age"), std::optional<bool>(true));
+
+  // Decrypted with the new passphrase, and encrypted again and back: the same bytes.
+  messages.clear();
+  Fill(dir / "new.age", dir / "opened.bin", "", "a long passphrase", "");
+  Click(Form4->Button6);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(ReadBytes(dir / "opened.bin"), plain);
+  Fill(dir / "opened.bin", dir / "again.age", "", "other words", "other words");
+  Click(Form4->Button5);
+  ASSERT_TRUE(RunEnds());
+  Fill(dir / "again.age", dir / "again.bin", "", "other words", "");
+  Click(Form4->Button6);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(ReadBytes(dir / "again.bin"), plain);
+  for (const ShownMessage& shown : messages) {
+    EXPECT_EQ(shown.type, vcl::TMsgDlgType::mtInformation) << shown.text;
+  }
+}
+
+TEST_F(StrongFormatWindowTest, RefusesEmptyBoxesAndPassphrasesThatDiffer) {
+  WriteBytes(dir / "plain.bin", PatternBytes(1000));
+  WriteBytes(dir / "old.enc", EncryptedWith(PatternBytes(1000), "abc"));
+  const String plain = dir / "plain.bin";
+  const String old = dir / "old.enc";
+  const String out = dir / "out.age";
+  struct Case {
+    vcl::TButton* job;
+    String input, output, legacy, passphrase, again, codePage;
+    String shown;
+  };
+  const std::vector<Case> cases = {
+      {Form4->Button5, "", out, "", "words", "words", "1252", kelvane::text::NoFiles},
+      {Form4->Button5, plain, out, "", "", "", "1252", text::NoPassphrase},
+      {Form4->Button5, plain, out, "", "words", "sword", "1252", text::PassphrasesDiffer},
+      {Form4->Button4, old, out, "abc", "words", "sword", "1252", text::PassphrasesDiffer},
+      {Form4->Button4, old, out, "", "words", "words", "1252", text::NoPassword},
+      {Form4->Button4, old, "", "abc", "words", "words", "1252", kelvane::text::NoFiles},
+      {Form4->Button4, old, out, "abc", "words", "words", "12",
+       "Error: The code page is a Windows ANSI code page, such as 1252"},
+      {Form4->Button6, plain, out, "", "", "", "1252", text::NoIdentity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " > " + c.output + " " + c.shown);
+    messages.clear();
+    Fill(c.input, c.output, c.legacy, c.passphrase, c.again);
+    Form4->Edit4->SetText(c.codePage);
+    Click(c.job);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtError, "Error", c.shown}}));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(std::filesystem::exists(old));
+  }
+}
+
+TEST_F(StrongFormatWindowTest, StopEndsARunAndClosingStopsItBeforeTheWindowGoes) {
+  WriteBytes(dir / "big.bin", PatternBytes(64 << 20));
+  Fill(dir / "big.bin", dir / "big.age", "", "words", "words");
+
+  Click(Form4->Button5);
+  ASSERT_TRUE(WaitFor([] { return Form4->Button7->Enabled(); }));
+  EXPECT_TRUE(Form4->Edit1->ReadOnly());
+  EXPECT_FALSE(Form4->Button5->Enabled());
+  Click(Form4->Button7);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
+  EXPECT_TRUE(Form4->Button5->Enabled());
+  EXPECT_FALSE(Form4->Button7->Enabled());
+  EXPECT_FALSE(Form4->Edit1->ReadOnly());
+
+  Click(Form4->Button5);
+  ASSERT_TRUE(WaitFor([] { return Form4->Button7->Enabled(); }));
+  Form4->Close();
+  EXPECT_TRUE(Form4->Showing());  // until the run has stopped
+  ASSERT_TRUE(RunEnds());
+  EXPECT_TRUE(WaitFor([] { return !Form4->Showing(); }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
+  EXPECT_EQ(messages, std::vector<ShownMessage>{});
+}
+
+}  // namespace
+}  // namespace kelvane::testing
