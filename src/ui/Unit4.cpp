@@ -1,6 +1,7 @@
 #include "ui/Unit4.h"
 
 #include "age/age_runs.h"
+#include "cli/random_data_hint.h"
 #include "text/code_page.h"
 
 using kelvane::MessageType;
@@ -166,6 +167,9 @@ void TForm4::Button4Click(vcl::TObject*) {
   request->sealing.passphrase = Edit5->Text();
   request->sealing.passphraseAgain = Edit6->Text();
   request->burn = CheckBox1->Checked();
+  // A wrong legacy password decrypts to noise without a word: moved, and the legacy file burned,
+  // that would lose the file for good.
+  request->looksRandom = kelvane::cli::LooksLikeRandomBytes;
   StartRun([this, request](RunObserver& observer) {
     return kelvane::AgeRuns(observer, state_).Migrate(*request);
   });

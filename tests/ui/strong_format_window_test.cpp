@@ -12,6 +12,15 @@
 namespace kelvane::testing {
 namespace {
 
+// Plain text: what a legacy file that decrypts right gives, unlike random bytes.
+std::vector<std::uint8_t> TextBytes(std::size_t size) {
+  const std::string line = "Minutes of the meeting, item 4: the budget stands as agreed.\n";
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(line[i % line.size()]);
+  return bytes;
+}
+
 class StrongFormatWindowTest : public WindowsTest {
  protected:
   StrongFormatWindowTest() {
@@ -35,7 +44,7 @@ class StrongFormatWindowTest : public WindowsTest {
 
 TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTrips) {
   ASSERT_TRUE(Form4->Showing());
-  const std::vector<std::uint8_t> plain = PatternBytes(100000);
+  const std::vector<std::uint8_t> plain = TextBytes(100000);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
   Form4->Edit4->SetText("1252");
@@ -66,6 +75,22 @@ TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTri
   for (const ShownMessage& shown : messages) {
     EXPECT_EQ(shown.type, vcl::TMsgDlgType::mtInformation) << shown.text;
   }
+}
+
+TEST_F(StrongFormatWindowTest, AWrongLegacyPasswordMovesNothingAndBurnsNothing) {
+  const std::vector<std::uint8_t> plain = TextBytes(100000);
+  WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
+  Fill(dir / "old.enc", dir / "new.age", "abd", "a long passphrase", "a long passphrase");
+  Form4->Edit4->SetText("1252");
+  Form4->CheckBox1->Click();
+  ASSERT_TRUE(Form4->CheckBox1->Checked());
+  Click(Form4->Button4);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, vcl::TMsgDlgType::mtError);
+  EXPECT_EQ(messages[0].text, text::LegacyLooksRandom);
+  EXPECT_EQ(ReadBytes(dir / "old.enc"), EncryptedWith(plain, "abc"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.age"));
 }
 
 TEST_F(StrongFormatWindowTest, RefusesEmptyBoxesAndPassphrasesThatDiffer) {
