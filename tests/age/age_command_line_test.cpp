@@ -52,7 +52,8 @@ TEST(AgeCommandLine, RefusesOptionsOutsideTheirCommands) {
       {{"migrate", "--rounds", "3", "a"},
        "option '--rounds' is only for burn, and migrate with --burn"},
       {{"encrypt", "--age", "--code-page", "1252", "a", "b"},
-       "option '--code-page' is only for the legacy format's encrypt, decrypt and migrate"},
+       "option '--code-page' is only for the legacy format's encrypt, decrypt, migrate and "
+       "recover"},
       {{"encrypt", "-o", "k", "a", "b"}, "option '-o' is only for keygen"},
       {{"keygen", "k"}, "extra operand 'k'"},
       {{"keygen", "--armor"}, "keygen takes no option but -o"},
