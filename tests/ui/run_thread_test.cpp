@@ -300,8 +300,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndingABurn, ::testing::ValuesIn(kEndings), Endin
 
 // A burn that fails while the window waits to close still tells so before the window goes.
 TEST_F(HeldBurnTest, ClosingDuringABurnThatFailsShowsItsBoxThenCloses) {
-  // Access denied on Windows, an I/O error on Linux: a refusal on both.
-  StartHeldBurn(FailNth(FileOp::Delete, 1, 5));
+  // Access denied on Windows, an I/O error on Linux: a refusal on both. Every deletion, for
+  // Windows tries the name again when its handle may not delete.
+  StartHeldBurn([](FileOp op, const std::string&) { return op == FileOp::Delete ? 5 : 0; });
   EXPECT_TRUE(CloseDuringTheBurn(Ending::CloseBox));
   EXPECT_FALSE(Form1->Showing());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{
