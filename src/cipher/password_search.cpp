@@ -14,6 +14,7 @@
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
 #include "cipher/seed_sets.h"
+#include "platform/file.h"
 
 namespace kelvane {
 namespace {
@@ -731,6 +732,21 @@ class Search {
 std::optional<double> RecoverProgress::SecondsLeft() const {
   if (rate <= 0) return std::nullopt;
   return static_cast<double>(total > done ? total - done : 0) / rate;
+}
+
+std::vector<std::uint8_t> ReadRecoverHead(const std::string& path, std::uint64_t& size) {
+  File file = File::OpenForReading(path);
+  size = static_cast<std::uint64_t>(file.Size());
+  std::vector<std::uint8_t> head(RecoverHeadSize);
+  std::size_t filled = 0;
+  while (filled < head.size()) {
+    const std::size_t n = file.Read(head.data() + filled, head.size() - filled);
+    if (n == 0) break;
+    filled += n;
+  }
+  head.resize(filled);
+  file.Close();
+  return head;
 }
 
 std::optional<std::vector<std::uint8_t>> NamedAlphabet(std::string_view name) {

@@ -16,6 +16,9 @@ namespace kelvane {
 // How much of a file the search reads: enough for every type's structure to show.
 inline constexpr std::size_t RecoverHeadSize = 64 * 1024;
 
+// The first bytes of the file at `path`, up to RecoverHeadSize, and its size in `size`.
+std::vector<std::uint8_t> ReadRecoverHead(const std::string& path, std::uint64_t& size);
+
 // The password bytes a search tries: "printable" (ASCII 32 to 126), "alnum", "digits" or "all"
 // (every byte but 0); nothing for another name.
 std::optional<std::vector<std::uint8_t>> NamedAlphabet(std::string_view name);

@@ -30,21 +30,6 @@ bool OfferedAlphabet(const std::string& name) {
   return name == "printable" || name == "alnum" || name == "digits";
 }
 
-std::vector<std::uint8_t> ReadHead(const std::string& path, std::uint64_t& size) {
-  kelvane::File file = kelvane::File::OpenForReading(path);
-  size = static_cast<std::uint64_t>(file.Size());
-  std::vector<std::uint8_t> head(kelvane::RecoverHeadSize);
-  std::size_t filled = 0;
-  while (filled < head.size()) {
-    const std::size_t n = file.Read(head.data() + filled, head.size() - filled);
-    if (n == 0) break;
-    filled += n;
-  }
-  head.resize(filled);
-  file.Close();
-  return head;
-}
-
 std::string Duration(double seconds) {
   const auto whole = static_cast<long long>(std::llround(seconds));
   if (whole < 60) return std::to_string(whole) + " s";
@@ -158,7 +143,7 @@ void TForm5::Button2Click(vcl::TObject*) {
   request->maxLength = length[0] - '0';
   try {
     // 64 KiB at most: read here, so that a file that cannot be read is told before any search.
-    request->head = ReadHead(path, request->fileSize);
+    request->head = kelvane::ReadRecoverHead(path, request->fileSize);
   } catch (const std::exception& error) {
     return vcl::MessageDlg(kelvane::DefaultErrorText(error.what()), vcl::TMsgDlgType::mtError);
   }
