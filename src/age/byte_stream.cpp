@@ -81,6 +81,7 @@ void FileSink::Write(const std::uint8_t* data, std::size_t count) {
     Flush();
     if (count >= buffer_.capacity()) {
       file_.Write(data, count);
+      Written(count);
       return;
     }
   }
@@ -93,8 +94,21 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Flush() {
-  if (!buffer_.empty()) file_.Write(buffer_.data(), buffer_.size());
+  if (buffer_.empty()) return;
+  file_.Write(buffer_.data(), buffer_.size());
+  Written(buffer_.size());
   buffer_.clear();
+}
+
+// The result is synced before it takes its name: a gigabyte left in the cache till then would
+// double the run's time, so the disk is set to work as the bytes come.
+void FileSink::Written(std::size_t count) {
+  constexpr std::uint64_t kWritebackStep = 8 << 20;
+  written_ += count;
+  if (written_ - handedToDisk_ < kWritebackStep) return;
+  file_.StartWriteback(static_cast<std::int64_t>(handedToDisk_),
+                       static_cast<std::int64_t>(written_ - handedToDisk_));
+  handedToDisk_ = written_;
 }
 
 }  // namespace kelvane::age

@@ -79,8 +79,12 @@ class FileSink : public ByteSink {
   void Flush() override;
 
  private:
+  void Written(std::size_t count);
+
   File& file_;
   std::vector<std::uint8_t> buffer_;
+  std::uint64_t written_ = 0;
+  std::uint64_t handedToDisk_ = 0;  // where the writeback asked for so far ends
 };
 
 }  // namespace kelvane::age

@@ -80,6 +80,9 @@ class File {
   FileStatus Status() const;
   // Pushes the file's data to the disk.
   void Sync();
+  // Starts writing `length` bytes from `offset` to the disk without waiting for them, so that a
+  // long write and the Sync after it overlap. Only a hint: a system that cannot is not an error.
+  void StartWriteback(std::int64_t offset, std::int64_t length);
   // A failed close loses data the system had accepted, so it throws.
   void Close();
 

@@ -30,6 +30,8 @@ const char* FileOpName(FileOp op) {
       return "position";
     case FileOp::Sync:
       return "sync";
+    case FileOp::Writeback:
+      return "writeback";
     case FileOp::Close:
       return "close";
     case FileOp::Copy:

@@ -21,6 +21,7 @@ enum class FileOp {
   Size,
   Position,  // asking or setting the position
   Sync,
+  Writeback,  // starting to write a file's data to the disk, without waiting
   Close,
   Copy,  // one kernel copy call
   Delete,

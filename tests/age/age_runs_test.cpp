@@ -276,6 +276,22 @@ TEST_F(AgeRunsTest, TellsAWrongPassphraseOrIdentityAndChecksX25519Stanzas) {
   EXPECT_EQ(ReadBytes("out"), PatternBytes(10));
 }
 
+// Asking the disk to start early is a hint: a system that refuses it still gets a whole file.
+TEST_F(AgeRunsTest, ARefusedWritebackIsNoError) {
+  const Bytes plain = PatternBytes(20 << 20);
+  WriteBytes("plain", plain);
+  int asked = 0;
+  testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+    if (op != FileOp::Writeback) return 0;
+    ++asked;
+    return testing::AccessDenied.code;
+  });
+  ASSERT_EQ(runs.Encrypt({"plain", "sealed", Passphrase("pw")}), RunOutcome::Completed);
+  ASSERT_EQ(runs.Decrypt({"sealed", "opened", "pw", {}}), RunOutcome::Completed);
+  EXPECT_EQ(ReadBytes("opened"), plain);
+  EXPECT_GE(asked, 4);  // twice for each 20 MiB file
+}
+
 TEST_F(AgeRunsTest, AStopLeavesNoOutput) {
   WriteBytes("plain", PatternBytes(3 * (1 << 20)));
   window.onStatus = [&](const std::string& text) {

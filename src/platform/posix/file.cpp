@@ -167,6 +167,13 @@ void File::Sync() {
   }
 }
 
+void File::StartWriteback(std::int64_t offset, std::int64_t length) {
+  // Its errors come back from the Sync that follows, where they count.
+  SystemCall(FileOp::Writeback, path_, Fd(), [&] {
+    return ::sync_file_range(Fd(), offset, length, SYNC_FILE_RANGE_WRITE);
+  });
+}
+
 void File::Close() {
   const int closed = SystemCall(FileOp::Close, path_, Fd(), [&] {
     errno = fd_.Close();

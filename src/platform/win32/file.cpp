@@ -292,6 +292,9 @@ void File::Sync() {
   }
 }
 
+// Windows has no call that starts writing back without waiting for it.
+void File::StartWriteback(std::int64_t, std::int64_t) {}
+
 void File::Close() {
   DWORD code = 0;
   if (!SystemCall(FileOp::Close, path_, Fd(), [&] {
