@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
 # for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, and
-# four runs side by side in one folder.
-# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI
+# four runs side by side in one folder, and files another program holds open.
+# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 linux=$(realpath "$1")
 windows=$(realpath "$2")
+hold_file=$(realpath "$3")
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -104,6 +105,40 @@ rm -rf sub out typed sealed shown opened.linux typed.bat
 cp plain-100000 victim
 win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"
 check "a burn leaves no file" test ! -e victim
+
+# Files another program holds open sharing reading and writing, as an editor may: an output gets
+# the result written in place, with nothing left beside it; a file to burn is overwritten every
+# round, then reported as one that could not be deleted, and stays.
+hold() {  # FILE: holds it from another Windows process till `release`; waits till it is held
+  rm -f held/release
+  wine "$hold_file" "held\\$1" 'held\release' >held.log 2>&1 &
+  holder=$!
+  wait_for 30 grep -q '^held' held.log
+}
+release() { touch held/release && wait "$holder"; }
+mkdir held
+cp plain-1 held/out
+hold out
+shown=$(printf 'abc\n' | win encrypt --password-stdin plain-100000 'held\out' 2>&1 | lines) ||
+  ran_badly "the encrypt to a held output"
+release
+check "a held output gets the result ($shown)" test "$shown" = 'File successfully Encrypted'
+printf 'abc\n' | "$linux" decrypt --password-stdin held/out opened.linux >/dev/null 2>&1
+check "a held output holds the input encrypted" same plain-100000 opened.linux
+check "nothing is left beside a held output" test "$(ls -A held)" = "$(printf 'out\nrelease')"
+rm -rf held/* opened.linux
+cp plain-100000 held/victim
+hold victim
+shown=$(win burn --rounds 2 'held\victim' 2>&1 | lines) && status=0 || status=$?
+release
+check "a held file to burn is reported ($status: $shown)" \
+  test "$status" -eq 1 -a "$shown" = 'kelvane-cli: File could not be deleted'
+# Overwritten to its end in whole blocks of 255 bytes, as every burn is.
+check "a held file to burn is overwritten" \
+  test "$(stat -c %s held/victim)" -eq $((255 * 393)) -a -z "$(cmp -s -n 100000 plain-100000 held/victim && echo same)"
+check "nothing else is left beside a held file to burn" \
+  test "$(ls -A held)" = "$(printf 'release\nvictim')"
+rm -rf held held.log
 
 # A link as the output or as the file to burn is refused, and the file it leads to stays whole
 # (Wine shows the host's links as plain files, and its file replacement deletes what one leads to).
