@@ -132,9 +132,9 @@ int Keygen(const Invocation& invocation) {
     std::string text;
     const WipeOnExit wipeText(text);
     const std::string recipient = GenerateIdentity(path, &text);
-    if (path.empty()) {
-      std::cout << text << std::flush;
-    } else {
+    if (path.empty()) std::cout << text << std::flush;
+    // As age-keygen: the public key is told wherever the identity goes unseen.
+    if (!path.empty() || !StandardOutputIsTerminal()) {
       std::cerr << "Public key: " << recipient << '\n';
     }
   } catch (const age::AgeError& error) {

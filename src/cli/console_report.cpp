@@ -87,6 +87,11 @@ void ConsoleReport::StatusText(std::string_view text) {
   }
 }
 
+// A burn after a move works on the file moved, not on its result: what it tells names that file.
+void ConsoleReport::Phase(RunPhase phase) {
+  if (phase == RunPhase::Burning && name_) resultName_ = name_;
+}
+
 void ConsoleReport::ForFile(std::size_t number, std::size_t count, const std::string& name,
                             const std::string& resultName) {
   name_ = name;

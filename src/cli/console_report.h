@@ -57,7 +57,7 @@ class ConsoleReport : public RunObserver {
   void ShowProgress(ProgressLine::Clock clock = &std::chrono::steady_clock::now);
 
   void StatusText(std::string_view text) override;
-  void Phase(RunPhase) override {}
+  void Phase(RunPhase phase) override;
   void Progress(std::uint64_t done, std::uint64_t total) override;
   void Message(MessageType type, std::string_view text) override;
 

@@ -40,6 +40,8 @@ std::string ReadStandardInputLine(std::size_t longest);
 
 // Whether standard error is a terminal, where a progress line can be redrawn.
 bool StandardErrorIsTerminal();
+// Whether standard output is a terminal, where what is written there is seen.
+bool StandardOutputIsTerminal();
 
 // The controlling terminal, for asking the password with echo off.
 class Terminal {

@@ -57,6 +57,9 @@ our_recipient=$(sed -n 's/^Public key: //p' keygen.err)
 check "keygen prints the public key age-keygen derives" test "$our_recipient" = "$(age-keygen -y ours.key)"
 check "keygen's comment names the public key" grep -qx "# public key: $our_recipient" ours.key
 check "keygen's file is owner-only" test "$(stat -c %a ours.key)" = 600
+"$cli" keygen >piped.key 2>piped.err
+check "keygen into a pipe or file tells the public key, as age-keygen" \
+  test "$(sed -n 's/^Public key: //p' piped.err)" = "$(age-keygen -y piped.key)"
 "$cli" keygen -o ours.key 2>/dev/null && replaced=0 || replaced=$?
 check "keygen replaces no file" test "$replaced" -eq 1
 age -r "$our_recipient" -o to-ours.age plain-300000
@@ -101,8 +104,10 @@ check "a wrong legacy password is refused" test "$status" -eq 1
 check "  naming the file" grep -q "^kelvane-cli: report.enc: Error: The legacy file decrypts to data that looks random" refused.err
 check "  with no age file" test ! -e refused.age
 check "  and the legacy file kept as it was" same report.enc kept.enc
-printf 'abc123\nnew pass\n' | "$cli" migrate --password-stdin --burn --rounds 1 report.enc burned.age >/dev/null
+printf 'abc123\nnew pass\n' | "$cli" migrate --password-stdin --burn --rounds 1 report.enc burned.age >moved.out
 check "with the right one, --burn burns the legacy file" test ! -e report.enc
+check "  and each line names the file it is about" test "$(cat moved.out)" = \
+  "$(printf 'burned.age: File successfully moved to the strong format\nreport.enc: File successfully burned.')"
 $pty "new pass" age -d -o opened-12 burned.age 2>/dev/null
 check "  after its age file was whole" same report.txt opened-12
 check "no hidden result left" nothing_left

@@ -84,6 +84,8 @@ std::string ReadStandardInputLine(std::size_t longest) {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 std::optional<Terminal> Terminal::Open() {
   Descriptor fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
