@@ -33,40 +33,6 @@ vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(vcl::TObject*)) {
 
 }  // namespace
 
-// Carries what a run on the worker thread shows to the window's thread: texts, phases and
-// progress queued in order, and message boxes that hold the run until they are closed.
-class TForm1::RunBridge : public RunObserver {
- public:
-  explicit RunBridge(TForm1* form) : form_(form) {}
-
-  void StatusText(std::string_view text) override {
-    Post([form = form_, shown = vcl::String(text)] { form->ShowStatus(shown); });
-  }
-  void Phase(RunPhase phase) override {
-    Post([form = form_, phase] { form->ShowPhase(phase); });
-  }
-  void Progress(std::uint64_t done, std::uint64_t total) override {
-    if (total == 0) return;
-    const int permille = kelvane::ShareDone(done, total, 1000);
-    // The runs report often; the bar needs to hear only of a visible change.
-    if (permille == permille_) return;
-    permille_ = permille;
-    Post([form = form_, permille] { form->ShowProgress(permille); });
-  }
-  void Message(MessageType type, std::string_view text) override {
-    const vcl::String shown(text);
-    vcl::TThread::Synchronize(form_->worker_.get(),
-                              [this, type, &shown] { form_->ShowMessage(type, shown); });
-  }
-
- private:
-  void Post(std::function<void()> call) {
-    vcl::TThread::Queue(form_->worker_.get(), std::move(call));
-  }
-  TForm1* form_;
-  int permille_ = -1;
-};
-
 TForm1::TForm1() : TForm("Form1") {
   SetCaption("Kelvane");
   CreateComponents();
@@ -75,15 +41,7 @@ TForm1::TForm1() : TForm("Form1") {
   FormCreate(this);
 }
 
-TForm1::~TForm1() {
-  if (worker_ == nullptr) return;
-  // Only reached when the program is torn down mid-run: stop what can be stopped, and keep
-  // answering the run's message boxes until it has ended, without the end's own handling.
-  worker_->OnTerminate = nullptr;
-  state_.StopRequested = 1;
-  worker_->WaitFor();
-  worker_.reset();
-}
+TForm1::~TForm1() = default;
 
 void TForm1::CreateComponents() {
   Edit1 = new TEdit(this, "Edit1", "File to encrypt");
@@ -184,13 +142,15 @@ void TForm1::CreateComponents() {
   ProgressBar1->SetMax(1000);
   ProgressBar1->SetBounds(0, 0, 150, 13);
   ProgressBar1->SetVisible(false);
-  // A short run finishes before a bar could tell anything.
-  progressDelay_ = new vcl::TTimer(this, "ProgressDelay");
-  progressDelay_->SetInterval(300);
-  progressDelay_->OnTimer = [this](vcl::TObject*) {
-    progressDelay_->SetEnabled(false);
-    if (RunInProgress()) ProgressBar1->SetVisible(true);
-  };
+  run_ = std::make_unique<WindowRun>(
+      this, ProgressBar1, state_,
+      WindowRun::Shown{[this](const vcl::String& text) { ShowStatus(text); },
+                       [this](RunPhase phase) { ShowPhase(phase); },
+                       // A window that is closing waits for a run to end, not for a person to
+                       // read that it ended well; a failure is still told.
+                       [this](MessageType type) {
+                         return closeWhenDone_ && type == MessageType::Information;
+                       }});
 
   Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
   About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
@@ -339,30 +299,12 @@ void TForm1::StartCipherRun(kelvane::Direction direction) {
 
 void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run) {
   runKind_ = kind;
-  // Here, before the run can be stopped: a Stop or a close from now on is for this run.
-  state_.StopRequested = 0;
   LockInput(true);
-  ProgressBar1->SetPosition(0);
-  progressDelay_->SetEnabled(true);
-  auto error = std::make_shared<std::exception_ptr>();
-  worker_ = std::make_unique<vcl::TThread>([this, run = std::move(run), error] {
-    RunBridge bridge(this);
-    try {
-      run(bridge);
-    } catch (...) {
-      *error = std::current_exception();
-    }
-  });
-  worker_->OnTerminate = [this, error](vcl::TObject*) { RunEnded(*error); };
-  worker_->Start();
+  run_->Start([run = std::move(run)](RunObserver& observer) { run(observer); },
+              [this](std::exception_ptr error) { RunEnded(error); });
 }
 
 void TForm1::RunEnded(std::exception_ptr error) {
-  if (worker_ == nullptr) return;
-  worker_->WaitFor();
-  worker_.reset();
-  progressDelay_->SetEnabled(false);
-  ProgressBar1->SetVisible(false);
   LockInput(false);
   // An error that ended the run reaches the default error box, as any handler's would.
   if (error) vcl::Dispatch([error](vcl::TObject*) { std::rethrow_exception(error); }, this);
@@ -471,17 +413,4 @@ void TForm1::ShowPhase(RunPhase phase) {
   for (const auto& [control, enabled] : PhaseControls(phase)) control->SetEnabled(enabled);
 }
 
-void TForm1::ShowProgress(int permille) { ProgressBar1->SetPosition(permille); }
 
-void TForm1::ShowMessage(MessageType type, const vcl::String& text) {
-  // A window that is closing waits for a run to end, not for a person to read that it ended well;
-  // a failure is still told.
-  if (closeWhenDone_ && type == MessageType::Information) return;
-  // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
-  // when the delay runs out meanwhile.
-  progressDelay_->SetEnabled(false);
-  ProgressBar1->SetVisible(false);
-  vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
-                                                   : vcl::TMsgDlgType::mtInformation);
-  if (RunInProgress()) progressDelay_->SetEnabled(true);
-}

@@ -16,6 +16,7 @@
 #include "runs/run_observer.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"
+#include "ui/window_run.h"
 
 // The main window: a column of view switches on the left, the controls of the chosen view to
 // their right, and the status line at the foot. A run works on a thread of its own while the
@@ -94,10 +95,9 @@ class TForm1 : public vcl::TForm {
   void FormCreate(vcl::TObject* sender);
 
   // Whether a run is working now.
-  bool RunInProgress() const { return worker_ != nullptr; }
+  bool RunInProgress() const { return run_ != nullptr && run_->InProgress(); }
 
  private:
-  class RunBridge;
   enum class RunKind { Cipher, Burn };
 
   void CreateComponents();
@@ -113,16 +113,13 @@ class TForm1 : public vcl::TForm {
   void ShowStatus(const vcl::String& text);
   void ShowPhase(kelvane::RunPhase phase);
   std::vector<std::pair<vcl::TControl*, bool>> PhaseControls(kelvane::RunPhase phase) const;
-  void ShowProgress(int permille);
-  void ShowMessage(kelvane::MessageType type, const vcl::String& text);
 
   kelvane::RunState state_;
   // The passwords' code page: the one Windows would give this machine's language.
   kelvane::CodePageEncoder passwordCodePage_{kelvane::DefaultCodePage().codePage};
-  std::unique_ptr<vcl::TThread> worker_;
   RunKind runKind_ = RunKind::Cipher;
   bool closeWhenDone_ = false;
-  vcl::TTimer* progressDelay_;
+  std::unique_ptr<WindowRun> run_;
 };
 
 extern TForm1* Form1;

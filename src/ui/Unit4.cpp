@@ -4,7 +4,6 @@
 #include "cli/random_data_hint.h"
 #include "text/code_page.h"
 
-using kelvane::MessageType;
 using kelvane::RunObserver;
 using kelvane::RunOutcome;
 using kelvane::RunPhase;
@@ -19,40 +18,6 @@ constexpr const char* BadCodePage =
     "Error: The code page is a Windows ANSI code page, such as 1252";
 }  // namespace
 
-// As the main window's: texts, phases and progress queued in order, boxes that hold the run.
-class TForm4::Bridge : public RunObserver {
- public:
-  explicit Bridge(TForm4* form) : form_(form) {}
-
-  void StatusText(std::string_view text) override {
-    Post([form = form_, shown = vcl::String(text)] { form->StatusBar1->SetSimpleText(shown); });
-  }
-  void Phase(RunPhase phase) override {
-    Post([form = form_, phase] { form->ShowPhase(phase); });
-  }
-  void Progress(std::uint64_t done, std::uint64_t total) override {
-    if (total == 0) return;
-    const int permille = kelvane::ShareDone(done, total, 1000);
-    if (permille == permille_) return;
-    permille_ = permille;
-    Post([form = form_, permille] { form->ProgressBar1->SetPosition(permille); });
-  }
-  void Message(MessageType type, std::string_view text) override {
-    const vcl::String shown(text);
-    vcl::TThread::Synchronize(form_->worker_.get(), [type, &shown] {
-      vcl::MessageDlg(shown, type == MessageType::Error ? vcl::TMsgDlgType::mtError
-                                                        : vcl::TMsgDlgType::mtInformation);
-    });
-  }
-
- private:
-  void Post(std::function<void()> call) {
-    vcl::TThread::Queue(form_->worker_.get(), std::move(call));
-  }
-  TForm4* form_;
-  int permille_ = -1;
-};
-
 TForm4::TForm4() : TForm("Form4") {
   SetCaption("Strong Format");
   CreateComponents();
@@ -60,13 +25,7 @@ TForm4::TForm4() : TForm("Form4") {
   SetClientSize(489, 363);
 }
 
-TForm4::~TForm4() {
-  if (worker_ == nullptr) return;
-  worker_->OnTerminate = nullptr;
-  state_.StopRequested = 1;
-  worker_->WaitFor();
-  worker_.reset();
-}
+TForm4::~TForm4() = default;
 
 void TForm4::CreateComponents() {
   OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
@@ -117,12 +76,10 @@ void TForm4::CreateComponents() {
   ProgressBar1->SetMax(1000);
   ProgressBar1->SetBounds(0, 0, 150, 13);
   ProgressBar1->SetVisible(false);
-  progressDelay_ = new vcl::TTimer(this, "ProgressDelay");
-  progressDelay_->SetInterval(300);
-  progressDelay_->OnTimer = [this](vcl::TObject*) {
-    progressDelay_->SetEnabled(false);
-    if (RunInProgress()) ProgressBar1->SetVisible(true);
-  };
+  run_ = std::make_unique<WindowRun>(
+      this, ProgressBar1, state_,
+      WindowRun::Shown{[this](const vcl::String& text) { StatusBar1->SetSimpleText(text); },
+                       [this](RunPhase phase) { ShowPhase(phase); }, {}});
 
   SetTabOrder({Edit1, Button1, Edit2, Button2, Edit3, Edit4, Edit5, Edit6, Edit7, Button3,
                CheckBox1, Button4, Button5, Button6, Button7});
@@ -204,29 +161,12 @@ void TForm4::Button7Click(vcl::TObject*) {
 }
 
 void TForm4::StartRun(std::function<RunOutcome(RunObserver&)> run) {
-  state_.StopRequested = 0;
   LockInput(true);
-  ProgressBar1->SetPosition(0);
-  progressDelay_->SetEnabled(true);
-  auto error = std::make_shared<std::exception_ptr>();
-  worker_ = std::make_unique<vcl::TThread>([this, run = std::move(run), error] {
-    Bridge bridge(this);
-    try {
-      run(bridge);
-    } catch (...) {
-      *error = std::current_exception();
-    }
-  });
-  worker_->OnTerminate = [this, error](vcl::TObject*) { RunEnded(*error); };
-  worker_->Start();
+  run_->Start([run = std::move(run)](RunObserver& observer) { run(observer); },
+              [this](std::exception_ptr error) { RunEnded(error); });
 }
 
 void TForm4::RunEnded(std::exception_ptr error) {
-  if (worker_ == nullptr) return;
-  worker_->WaitFor();
-  worker_.reset();
-  progressDelay_->SetEnabled(false);
-  ProgressBar1->SetVisible(false);
   LockInput(false);
   ShowPhase(RunPhase::CipherEnded);
   if (error) vcl::Dispatch([error](vcl::TObject*) { std::rethrow_exception(error); }, this);

@@ -10,6 +10,7 @@
 #include "forms/threads.h"
 #include "runs/run_observer.h"
 #include "runs/run_state.h"
+#include "ui/window_run.h"
 
 // The Strong Format window: moves a legacy file to an age file, and encrypts or decrypts an age
 // file. Each job uses the boxes it needs; a run works on a thread of its own as in the main window.
@@ -49,10 +50,9 @@ class TForm4 : public vcl::TForm {
   void Button6Click(vcl::TObject* sender);
   void Button7Click(vcl::TObject* sender);
 
-  bool RunInProgress() const { return worker_ != nullptr; }
+  bool RunInProgress() const { return run_ != nullptr && run_->InProgress(); }
 
  private:
-  class Bridge;
 
   void CreateComponents();
   void Browse(vcl::TEdit* box, const char* title);
@@ -63,9 +63,8 @@ class TForm4 : public vcl::TForm {
   void FormCloseQuery(vcl::TObject* sender, bool& canClose);
 
   kelvane::RunState state_;
-  std::unique_ptr<vcl::TThread> worker_;
   bool closeWhenDone_ = false;
-  vcl::TTimer* progressDelay_;
+  std::unique_ptr<WindowRun> run_;
 };
 
 extern TForm4* Form4;

@@ -46,13 +46,7 @@ TForm5::TForm5() : TForm("Form5") {
   SetClientSize(449, 329);
 }
 
-TForm5::~TForm5() {
-  if (worker_ == nullptr) return;
-  worker_->OnTerminate = nullptr;
-  state_.StopRequested = 1;
-  worker_->WaitFor();
-  worker_.reset();
-}
+TForm5::~TForm5() = default;
 
 void TForm5::CreateComponents() {
   Label1 = new TLabel(this, "Label1", "File:");
@@ -118,6 +112,7 @@ void TForm5::CreateComponents() {
   Button3->OnClick = [this](vcl::TObject* sender) { Button3Click(sender); };
   Button4->OnClick = [this](vcl::TObject* sender) { Button4Click(sender); };
   OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  run_ = std::make_unique<WindowRun>(this, nullptr, state_, WindowRun::Shown{});
 }
 
 void TForm5::Button1Click(vcl::TObject*) {
@@ -153,22 +148,21 @@ void TForm5::Button2Click(vcl::TObject*) {
   Edit4->SetText("");
   Label4->SetCaption("Searching");
   ProgressBar1->SetPosition(0);
-  state_.StopRequested = 0;
   LockInput(true);
   auto result = std::make_shared<kelvane::RecoverResult>();
   auto error = std::make_shared<std::string>();
-  worker_ = std::make_unique<vcl::TThread>([this, request, result, error] {
-    try {
-      *result = kelvane::RecoverPassword(
-          *request, state_.StopRequested, [this](const kelvane::RecoverProgress& progress) {
-            vcl::TThread::Queue(worker_.get(), [this, progress] { ShowSearchProgress(progress); });
-          });
-    } catch (const std::exception& caught) {
-      *error = kelvane::DefaultErrorText(caught.what());
-    }
-  });
-  worker_->OnTerminate = [this, result, error](vcl::TObject*) { SearchEnded(*result, *error); };
-  worker_->Start();
+  run_->Start(
+      [this, request, result, error](kelvane::RunObserver&) {
+        try {
+          *result = kelvane::RecoverPassword(
+              *request, state_.StopRequested, [this](const kelvane::RecoverProgress& progress) {
+                run_->Queue([this, progress] { ShowSearchProgress(progress); });
+              });
+        } catch (const std::exception& caught) {
+          *error = kelvane::DefaultErrorText(caught.what());
+        }
+      },
+      [this, result, error](std::exception_ptr) { SearchEnded(*result, *error); });
 }
 
 void TForm5::Button3Click(vcl::TObject*) {
@@ -201,9 +195,6 @@ void TForm5::ShowSearchProgress(const kelvane::RecoverProgress& progress) {
 }
 
 void TForm5::SearchEnded(kelvane::RecoverResult result, std::string error) {
-  if (worker_ == nullptr) return;
-  worker_->WaitFor();
-  worker_.reset();
   LockInput(false);
   std::vector<std::string> lines;
   for (const kelvane::FoundPasswords& found : result.found) {

@@ -1,0 +1,115 @@
+#include "ui/window_run.h"
+
+#include <utility>
+
+#include "forms/dialogs.h"
+
+using kelvane::MessageType;
+using kelvane::RunPhase;
+
+class WindowRun::Bridge : public kelvane::RunObserver {
+ public:
+  explicit Bridge(WindowRun* run) : run_(run) {}
+
+  void StatusText(std::string_view text) override {
+    Post([run = run_, shown = vcl::String(text)] {
+      if (run->shown_.status) run->shown_.status(shown);
+    });
+  }
+  void Phase(RunPhase phase) override {
+    Post([run = run_, phase] {
+      if (run->shown_.phase) run->shown_.phase(phase);
+    });
+  }
+  void Progress(std::uint64_t done, std::uint64_t total) override {
+    if (total == 0 || run_->bar_ == nullptr) return;
+    const int permille = kelvane::ShareDone(done, total, 1000);
+    // The runs report often; the bar needs to hear only of a visible change.
+    if (permille == permille_) return;
+    permille_ = permille;
+    Post([bar = run_->bar_, permille] { bar->SetPosition(permille); });
+  }
+  void Message(MessageType type, std::string_view text) override {
+    const vcl::String shown(text);
+    vcl::TThread::Synchronize(run_->worker_.get(),
+                              [this, type, &shown] { run_->ShowBox(type, shown); });
+  }
+
+ private:
+  void Post(std::function<void()> call) { run_->Queue(std::move(call)); }
+
+  WindowRun* run_;
+  int permille_ = -1;
+};
+
+WindowRun::WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state,
+                     Shown shown)
+    : bar_(bar), state_(state), shown_(std::move(shown)) {
+  if (bar_ == nullptr) return;
+  // A run that ends at once shows no bar that flashes and goes.
+  barDelay_ = new vcl::TTimer(owner, "ProgressDelay");
+  barDelay_->SetInterval(300);
+  barDelay_->OnTimer = [this](vcl::TObject*) {
+    barDelay_->SetEnabled(false);
+    if (InProgress()) bar_->SetVisible(true);
+  };
+}
+
+WindowRun::~WindowRun() {
+  if (worker_ == nullptr) return;
+  worker_->OnTerminate = nullptr;
+  state_.StopRequested = 1;
+  worker_->WaitFor();
+  worker_.reset();
+}
+
+void WindowRun::Start(Work work, Ended ended) {
+  state_.StopRequested = 0;
+  if (bar_ != nullptr) {
+    bar_->SetPosition(0);
+    barDelay_->SetEnabled(true);
+  }
+  auto error = std::make_shared<std::exception_ptr>();
+  worker_ = std::make_unique<vcl::TThread>([this, work = std::move(work), error] {
+    Bridge bridge(this);
+    try {
+      work(bridge);
+    } catch (...) {
+      *error = std::current_exception();
+    }
+  });
+  worker_->OnTerminate = [this, error, ended = std::move(ended)](vcl::TObject*) {
+    Finish(*error, ended);
+  };
+  worker_->Start();
+}
+
+void WindowRun::Queue(std::function<void()> call) {
+  vcl::TThread::Queue(worker_.get(), std::move(call));
+}
+
+void WindowRun::ShowBox(MessageType type, const vcl::String& text) {
+  if (shown_.unshown && shown_.unshown(type)) return;
+  // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
+  // when the delay runs out meanwhile.
+  if (bar_ != nullptr) {
+    barDelay_->SetEnabled(false);
+    bar_->SetVisible(false);
+  }
+  vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
+                                                   : vcl::TMsgDlgType::mtInformation);
+  if (bar_ != nullptr && InProgress()) barDelay_->SetEnabled(true);
+}
+
+void WindowRun::Finish(std::exception_ptr error, const Ended& ended) {
+  if (worker_ == nullptr) return;
+  worker_->WaitFor();
+  // The handler goes with the thread: keep what it calls.
+  const Ended call = ended;
+  worker_.reset();
+  if (bar_ != nullptr) {
+    barDelay_->SetEnabled(false);
+    bar_->SetVisible(false);
+  }
+  if (call) call(error);
+}

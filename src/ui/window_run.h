@@ -1,0 +1,55 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "forms/controls.h"
+#include "forms/threads.h"
+#include "runs/run_observer.h"
+#include "runs/run_state.h"
+
+// A window's run on a thread of its own, while the window goes on answering. What the run tells
+// reaches the window's thread: texts, phases and progress queued in order, and message boxes that
+// hold the run until they are answered. The progress bar shows only once a run has worked for a
+// moment, and never beside a box. The end reaches the window after every call the run queued.
+class WindowRun {
+ public:
+  // What the window does with what a run tells, on its own thread.
+  struct Shown {
+    std::function<void(const vcl::String& text)> status;
+    std::function<void(kelvane::RunPhase phase)> phase;
+    // Whether a box the run asks for is left unshown (a window that is closing waits for the run
+    // to end, not for a person to read that it ended well). Every box is shown when empty.
+    std::function<bool(kelvane::MessageType type)> unshown;
+  };
+  using Work = std::function<void(kelvane::RunObserver& observer)>;
+  // Runs on the window's thread once the run has ended, with the error that ended it, if any.
+  using Ended = std::function<void(std::exception_ptr error)>;
+
+  // `bar` (a child of `owner`'s, or none) shows the progress; its delay is a timer of `owner`'s.
+  WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state,
+            Shown shown);
+  // Only reached when the program is torn down mid-run: stops what can be stopped, and answers
+  // the run's boxes until it has ended, without the end's own handling.
+  ~WindowRun();
+  WindowRun(const WindowRun&) = delete;
+  WindowRun& operator=(const WindowRun&) = delete;
+
+  bool InProgress() const { return worker_ != nullptr; }
+  // Starts `work` with no stop asked for yet: a Stop or a close from now on is for this run.
+  void Start(Work work, Ended ended);
+  // For a run that tells through calls of its own: `call` runs on the window's thread, in order.
+  void Queue(std::function<void()> call);
+
+ private:
+  class Bridge;
+  void ShowBox(kelvane::MessageType type, const vcl::String& text);
+  void Finish(std::exception_ptr error, const Ended& ended);
+
+  vcl::TProgressBar* bar_;
+  vcl::TTimer* barDelay_ = nullptr;
+  kelvane::RunState& state_;
+  Shown shown_;
+  std::unique_ptr<vcl::TThread> worker_;
+};
