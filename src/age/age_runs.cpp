@@ -160,32 +160,40 @@ RunOutcome AgeRuns::Encrypt(const AgeEncryptRequest& request) {
   }
   RequireRegularIfExists(request.output);
   File input = File::OpenForReading(request.input);
-  age::FileKey fileKey;
-  age::RandomBytes(fileKey.data(), fileKey.size());
   observer_.Phase(RunPhase::Encrypting);
-  const auto stanzas = Stanzas(request.sealing, fileKey);
-  if (!stanzas) return RunOutcome::Refused;
-  if (state_.StopRequested != 0) return Stopped();
-  observer_.StatusText(text::Encrypting);
-
-  std::string name;
-  PendingFile result = CreateResult(request.output, name, false);
-  Sealer sealer(result.Contents(), *stanzas, fileKey, request.sealing.armor);
-  const auto total = static_cast<std::uint64_t>(input.Size());
-  std::uint64_t done = 0;
   std::vector<std::uint8_t> block(kBlock);
   const WipeOnExit wipeBlock(block);
-  for (;;) {
-    const std::size_t read = input.Read(block.data(), block.size());
-    if (read == 0) break;
-    sealer.payload->Write(block.data(), read);
-    observer_.Progress(done += read, total);
+  const auto next = [&] { return input.Read(block.data(), block.size()); };
+  const RunOutcome sealed =
+      Seal(request.sealing, request.output, text::Encrypting, input, block, next(), next);
+  if (sealed == RunOutcome::Completed) Finished(text::Encrypted);
+  return sealed;
+}
+
+RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, const char* status,
+                         File& input, std::vector<std::uint8_t>& block, std::size_t held,
+                         const std::function<std::size_t()>& next) {
+  age::FileKey fileKey;
+  age::RandomBytes(fileKey.data(), fileKey.size());
+  const auto stanzas = Stanzas(sealing, fileKey);
+  if (!stanzas) return RunOutcome::Refused;
+  if (state_.StopRequested != 0) return Stopped();
+  observer_.StatusText(status);
+
+  std::string name;
+  PendingFile result = CreateResult(output, name, false);
+  Sealer sealer(result.Contents(), *stanzas, fileKey, sealing.armor);
+  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::uint64_t done = 0;
+  for (; held > 0; held = next()) {
+    sealer.payload->Write(block.data(), held);
+    observer_.Progress(done += held, total);
     if (state_.StopRequested != 0) return Stopped();
   }
   sealer.Finish();
   input.Close();
+  // Published: synced, named, and the folder synced.
   result.Publish(name);
-  Finished(text::Encrypted);
   return RunOutcome::Completed;
 }
 
@@ -302,28 +310,10 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
     return RunOutcome::Refused;
   }
 
-  age::FileKey fileKey;
-  age::RandomBytes(fileKey.data(), fileKey.size());
-  const auto stanzas = Stanzas(request.sealing, fileKey);
-  if (!stanzas) return RunOutcome::Refused;
-  if (state_.StopRequested != 0) return Stopped();
-  observer_.StatusText(text::Migrating);
-
-  std::string name;
-  PendingFile result = CreateResult(request.output, name, false);
-  Sealer sealer(result.Contents(), *stanzas, fileKey, request.sealing.armor);
-  const auto total = static_cast<std::uint64_t>(input.Size());
-  std::uint64_t done = 0;
-  while (held > 0) {
-    sealer.payload->Write(block.data(), held);
-    observer_.Progress(done += held, total);
-    if (state_.StopRequested != 0) return Stopped();
-    held = readPlain(block.size());
-  }
-  sealer.Finish();
-  input.Close();
-  // Published: synced, named, and the folder synced; only now may the legacy file go.
-  result.Publish(name);
+  const RunOutcome sealed = Seal(request.sealing, request.output, text::Migrating, input, block,
+                                 held, [&] { return readPlain(block.size()); });
+  if (sealed != RunOutcome::Completed) return sealed;
+  // Only now, with the age file whole on the disk, may the legacy file go.
   Finished(text::Migrated);
   if (!request.burn) return RunOutcome::Completed;
   BurnRuns burner(observer_);

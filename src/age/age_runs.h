@@ -100,6 +100,11 @@ class AgeRuns {
                                                   const age::FileKey& fileKey);
   std::optional<const char*> SealingRefusal(const AgeSealing& sealing);
   PendingFile CreateResult(const std::string& outputPath, std::string& name, bool plain);
+  // Seals the plain bytes into a new age file at `output`, published whole once `input` is
+  // closed: `held` bytes in `block` first, then each time what `next` puts there, till it gives 0.
+  RunOutcome Seal(const AgeSealing& sealing, const std::string& output, const char* status,
+                  File& input, std::vector<std::uint8_t>& block, std::size_t held,
+                  const std::function<std::size_t()>& next);
   RunOutcome Stopped();
   void Finished(const char* message);
 

@@ -27,16 +27,6 @@ namespace {
 // A passphrase has no length limit worth the name; a line this long is refused, not cut.
 constexpr std::size_t kLongestPassphrase = 64 << 10;
 
-int Refuse(const std::string& message) {
-  std::cerr << "kelvane-cli: " << message << '\n';
-  return ExitUsage;
-}
-
-struct Job {
-  std::string input;
-  std::string output;
-};
-
 // What is asked before the runs: the legacy password for a migrate, the passphrase (twice, to
 // seal a file) unless keys do the work.
 struct Secrets {
@@ -106,24 +96,6 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
     return Refuse(std::string("cannot read the password: ") + std::strerror(error.code().value()));
   }
   return secrets;
-}
-
-template <class Run>
-RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
-  try {
-    return run();
-  } catch (const age::AgeError& error) {
-    report.ShowUncaughtError(error.what(), error.Path().empty()
-                                               ? std::nullopt
-                                               : std::optional<std::string>(error.Path()));
-  } catch (const IoError& error) {
-    report.ShowUncaughtError(error.what(), error.Path().empty()
-                                               ? std::nullopt
-                                               : std::optional<std::string>(error.Path()));
-  } catch (const std::exception& error) {
-    report.ShowUncaughtError(error.what(), std::nullopt);
-  }
-  return RunOutcome::Failed;
 }
 
 int Keygen(const Invocation& invocation) {

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "age/age_error.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cli/age_batch.h"
@@ -24,17 +25,6 @@
 
 namespace kelvane::cli {
 namespace {
-
-int Refuse(const std::string& message) {
-  std::cerr << "kelvane-cli: " << message << '\n';
-  return ExitUsage;
-}
-
-// One file of a batch: what is read, and where the result goes (for a burn, the file itself).
-struct Job {
-  std::string input;
-  std::string output;
-};
 
 bool WouldWriteOverItself(const Job& job) {
   try {
@@ -115,16 +105,23 @@ bool RefusedForAll(const Invocation& invocation, const Passwords& passwords, int
   }
 }
 
-// Runs one run; an error that ends it is shown as the window's default error box, after the file
-// the failing operation touched. Other errors name the file of the batch, if any.
-template <class Run>
-RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
+}  // namespace
+
+int Refuse(const std::string& message) {
+  std::cerr << "kelvane-cli: " << message << '\n';
+  return ExitUsage;
+}
+
+RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()>& run) {
+  const auto named = [](const std::string& path) {
+    return path.empty() ? std::nullopt : std::optional<std::string>(path);
+  };
   try {
     return run();
+  } catch (const age::AgeError& error) {
+    report.ShowUncaughtError(error.what(), named(error.Path()));
   } catch (const IoError& error) {
-    report.ShowUncaughtError(error.what(), error.Path().empty()
-                                               ? std::nullopt
-                                               : std::optional<std::string>(error.Path()));
+    report.ShowUncaughtError(error.what(), named(error.Path()));
   } catch (const NotRegularFileError& error) {
     // Named by the message's own text, quoted as every other name the console shows.
     const std::string_view message = error.what();
@@ -139,8 +136,6 @@ RunOutcome ShowingErrors(ConsoleReport& report, Run run) {
   }
   return RunOutcome::Failed;
 }
-
-}  // namespace
 
 int RunBatch(const Invocation& invocation, ConsoleReport& report) {
   if (const std::optional<int> status = RunAgeBatch(invocation, report)) return *status;

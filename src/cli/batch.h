@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "cli/command_line.h"
 #include "cli/console_report.h"
+#include "runs/run_observer.h"
 
 namespace kelvane::cli {
 
@@ -13,5 +17,20 @@ inline constexpr int ExitUsage = 2;   // the command line or the password cannot
 // `report`, and returns the exit status. A signal that stops an encrypt or decrypt ends the
 // program by that signal, once the run it cut short has wiped its working copy.
 int RunBatch(const Invocation& invocation, ConsoleReport& report);
+
+// What the batches of both formats share.
+
+// Tells a command line or a password that cannot be used; the exit status for it.
+int Refuse(const std::string& message);
+
+// One file of a batch: what is read, and where the result goes (for a burn, the file itself).
+struct Job {
+  std::string input;
+  std::string output;
+};
+
+// Runs one run; an error that ends it is shown as the window's default error box, after the file
+// the failing operation touched. Other errors name the file of the batch, if any.
+RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()>& run);
 
 }  // namespace kelvane::cli

@@ -19,6 +19,7 @@
 #include "age/payload.h"
 #include "age/primitives.h"
 #include "cipher/cipher_runs.h"
+#include "platform/io_error.h"
 #include "support/reference_cipher.h"
 #include "support/test_support.h"
 
@@ -339,6 +340,22 @@ TEST_F(MigrateTest, MovesALegacyFileIntoAgeAndBurnsIt) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"moved.age"});
   ASSERT_EQ(runs.Decrypt({"moved.age", "opened", "new passphrase", {}}), RunOutcome::Completed);
   EXPECT_EQ(ReadBytes("opened"), plain);
+}
+
+// The disk fills half-way: no age file and no hidden part of one is left, and the legacy file
+// that was to be burned afterwards stays as it was.
+TEST_F(MigrateTest, AFullDiskLeavesNothingAndBurnsNothing) {
+  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  Legacy(TextBytes(4 * kChunk), "abc");
+  const Bytes legacy = ReadBytes("legacy");
+  MigrateRequest moved = Request("abc");
+  moved.output = "disk/moved.age";
+  EXPECT_THROW(runs.Migrate(moved), IoError);
+  WriteBytes("plain", TextBytes(4 * kChunk));
+  EXPECT_THROW(runs.Encrypt({"plain", "disk/sealed.age", Passphrase("pw")}), IoError);
+  EXPECT_EQ(FilesIn(dir.Path() / "disk"), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes("legacy"), legacy);
 }
 
 TEST_F(MigrateTest, AWrongLegacyPasswordWritesNothingAndNeverBurns) {
