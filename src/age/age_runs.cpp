@@ -131,7 +131,7 @@ PendingFile AgeRuns::CreateResult(const std::string& outputPath, std::string& na
   const Folder folder = Folder::Open(target.folder, outputPath);
   RequireReplaceable(folder, target.name);
   std::optional<PendingFile> result =
-      PendingFile::Create(folder, outputPath, WipeOnDiscard(JunkBlock));
+      PendingFile::Create(folder, outputPath, PendingFile::Named(WipeOnDiscard(JunkBlock)));
   // Only plain bytes need overwriting when a result is given up.
   if (plain) result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   name = target.name;
@@ -348,7 +348,8 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText)
     if (SameFile(path, path))
       throw AgeError("the file exists; a new identity replaces no file", path);
     JunkBlockType junk{};
-    std::optional<PendingFile> file = PendingFile::Create(folder, path, WipeOnDiscard(junk));
+    std::optional<PendingFile> file =
+        PendingFile::Create(folder, path, PendingFile::Named(WipeOnDiscard(junk)));
     file->KeepOwnerOnly();
     file->WipeWhenDiscarded(WipeOnDiscard(junk));
     file->Contents().Write(text.data(), text.size());

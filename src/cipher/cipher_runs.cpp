@@ -104,9 +104,7 @@ std::optional<PendingFile> CipherRuns::SetUpWorkingCopy(const CipherRequest& req
   File input = File::OpenForReading(request.input);
   const std::string label = WorkingCopyLabel();
   const Folder here = Folder::Open("", label);
-  std::optional<PendingFile> working =
-      PendingFile::Create(here, label, WipeOnDiscard(JunkBlock),
-                          [&] { return NamedWorkingCopy(here, label, request); });
+  std::optional<PendingFile> working = PendingFile::Create(here, label, WorkingCopyNamed(request));
   if (!working) return std::nullopt;
   working->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   // The input's own blocks hold its data anyway: sharing them costs nothing.
@@ -124,20 +122,32 @@ std::optional<PendingFile> CipherRuns::SetUpWorkingCopy(const CipherRequest& req
   return working;
 }
 
-std::optional<PendingFile> CipherRuns::NamedWorkingCopy(const Folder& here,
-                                                        const std::string& label,
-                                                        const CipherRequest& request) {
+// Where files cannot be unnamed, the working copy has the working file's name: runs in one folder
+// take it in turn.
+PendingFile::Named CipherRuns::WorkingCopyNamed(const CipherRequest& request) {
+  PendingFile::Named named(WipeOnDiscard(JunkBlock));
+  named.fixedName = WorkingFileName;
+  named.leftoverNotRemoved = text::WorkingFileNotDeleted;
   // Only a named working copy can meet the user's files: it must be neither of them.
-  if (SameFile(request.input, WorkingFileName) || SameFile(request.output, WorkingFileName)) {
+  named.mayTakeFixedName = [this, request] {
+    if (!SameFile(request.input, WorkingFileName) && !SameFile(request.output, WorkingFileName)) {
+      return true;
+    }
     observer_.Message(MessageType::Error, text::WorkingFileNamed);
-    return std::nullopt;
-  }
-  std::optional<PendingFile> copy = CreateNamedWorkingCopy(
-      here, label, request.waitForBusyCopy, observer_, state_.StopRequested, JunkBlock);
-  if (!copy && state_.StopRequested == 0) {
-    observer_.Message(MessageType::Error, text::WorkingFileBusy);
-  }
-  return copy;
+    return false;
+  };
+  auto told = std::make_shared<bool>(false);
+  named.whileHeldElsewhere = [this, told, wait = request.waitForBusyCopy] {
+    if (!wait) {
+      if (state_.StopRequested == 0) observer_.Message(MessageType::Error, text::WorkingFileBusy);
+      return false;
+    }
+    if (!*told) observer_.StatusText(text::WaitingForWorkingCopy);
+    *told = true;
+    // Polled, so that a stop ends the wait as it ends a run.
+    return state_.StopRequested == 0;
+  };
+  return named;
 }
 
 // The result is written beside the output, in the folder the output named when the run started,
@@ -147,7 +157,7 @@ PendingFile CipherRuns::CreateResult(const std::string& outputPath, std::string&
   const Folder folder = Folder::Open(target.folder, outputPath);
   RequireReplaceable(folder, target.name);
   std::optional<PendingFile> result =
-      PendingFile::Create(folder, outputPath, WipeOnDiscard(JunkBlock));
+      PendingFile::Create(folder, outputPath, PendingFile::Named(WipeOnDiscard(JunkBlock)));
   result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
   name = target.name;
   return std::move(*result);

@@ -100,8 +100,7 @@ class CipherRuns {
   // The set-up: a fresh working copy holding the bytes of the input, for a run whose result goes
   // to the output. Nothing when the run is refused (its box shown) or stopped before it began.
   std::optional<PendingFile> SetUpWorkingCopy(const CipherRequest& request);
-  std::optional<PendingFile> NamedWorkingCopy(const Folder& here, const std::string& label,
-                                              const CipherRequest& request);
+  PendingFile::Named WorkingCopyNamed(const CipherRequest& request);
   // A new file beside the output for the run's result, and the name it is to take.
   PendingFile CreateResult(const std::string& outputPath, std::string& name);
   // XORs the working copy with the keystream of `seed` into the result, then copies the result

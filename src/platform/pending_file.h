@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -20,13 +21,29 @@ class PendingFile {
   // Overwrites the whole file; its failure leaves the discard to go on.
   using Wipe = std::function<void(File&)>;
 
+  // How a pending file is named where the file system has no unnamed files.
+  struct Named {
+    // Under a unique hidden name.
+    explicit Named(Wipe wipe) : wipeLeftover(std::move(wipe)) {}
+    // What killed runs left is overwritten with this, then removed.
+    Wipe wipeLeftover;
+    // Empty: a unique hidden name, made once the leftovers (see Leftovers) are gone. Else this
+    // one name, which runs in the folder take in turn, each holding it locked; a file found there
+    // that is not empty is a killed run's, and goes first.
+    std::string fixedName;
+    // Before the fixed name is taken: false gives up (the caller has told why).
+    std::function<bool()> mayTakeFixedName;
+    // While another run holds the fixed name, every 100 ms: true to go on waiting.
+    std::function<bool()> whileHeldElsewhere;
+    // The error when a leftover at the fixed name cannot be removed.
+    std::string leftoverNotRemoved;
+  };
+
   // A new, owner-only file in `folder` with no name while it is incomplete: unnamed where the
-  // file system has such files, else what `named` makes. By default that is a file under a unique
-  // hidden name, locked, made once the leftovers of killed runs (see Leftovers) are overwritten
-  // with `wipeLeftover` and removed. `label` names it in errors. Nothing when `named` gives none.
-  static std::optional<PendingFile> Create(
-      const Folder& folder, const std::string& label, const Wipe& wipeLeftover,
-      const std::function<std::optional<PendingFile>()>& named = {});
+  // file system has such files, else named as `named` says. `label` names it in errors. Nothing
+  // when the fixed name is given up.
+  static std::optional<PendingFile> Create(const Folder& folder, const std::string& label,
+                                           const Named& named);
   // An unnamed file in `folder`, or nothing where the file system refuses unnamed files.
   static std::optional<PendingFile> CreateUnnamed(const Folder& folder, const std::string& label);
   // A new file under a unique hidden name in `folder`, locked for as long as it is open.
@@ -77,6 +94,9 @@ class PendingFile {
   void Discard() noexcept;
   // Removes its own name, while the name still means this file; false when it could not.
   bool RemoveOwnName();
+  // The fixed name of `named`, once no other run holds it and what a killed run left is gone.
+  static std::optional<PendingFile> TakeFixedName(const Folder& folder, const std::string& label,
+                                                  const Named& named);
   // Whether a file that could not be overwritten keeps its name, for a later run to find.
   static const bool kUnwipedStaysForLater;
 

@@ -1,5 +1,8 @@
 // The parts of a pending file that every system shares.
+#include <chrono>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/pending_file.h"
 
@@ -25,16 +28,35 @@ bool IsUniqueHiddenName(std::string_view name) {
   return name.size() == kHiddenPrefix.size() + kRandomLetters && name.starts_with(kHiddenPrefix);
 }
 
-std::optional<PendingFile> PendingFile::Create(
-    const Folder& folder, const std::string& label, const Wipe& wipeLeftover,
-    const std::function<std::optional<PendingFile>()>& named) {
+std::optional<PendingFile> PendingFile::Create(const Folder& folder, const std::string& label,
+                                               const Named& named) {
   if (std::optional<PendingFile> unnamed = CreateUnnamed(folder, label)) return unnamed;
-  if (named) return named();
+  if (!named.fixedName.empty()) return TakeFixedName(folder, label, named);
   for (PendingFile& leftover : Leftovers(folder)) {
-    leftover.WipeWhenDiscarded(wipeLeftover);
+    leftover.WipeWhenDiscarded(named.wipeLeftover);
     // Released by its discard, wiped or not: it is not this run's failure.
   }
   return CreateUniquelyNamed(folder, label);
+}
+
+std::optional<PendingFile> PendingFile::TakeFixedName(const Folder& folder,
+                                                      const std::string& label,
+                                                      const Named& named) {
+  if (named.mayTakeFixedName && !named.mayTakeFixedName()) return std::nullopt;
+  for (;;) {
+    std::optional<PendingFile> taken = OpenLocked(folder, named.fixedName, label);
+    if (!taken) {
+      if (!named.whileHeldElsewhere || !named.whileHeldElsewhere()) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    const FileStatus own = taken->Contents().Status();
+    if (own.size == 0 && own.links == 1) return taken;
+    // Left by a run that was killed: it may hold a user's data, so it is overwritten first. A
+    // file with other names is none of ours: only this name goes.
+    if (own.links == 1 && named.wipeLeftover) named.wipeLeftover(taken->Contents());
+    if (!taken->Release()) throw std::runtime_error(named.leftoverNotRemoved);
+  }
 }
 
 bool PendingFile::Release() {

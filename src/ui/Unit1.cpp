@@ -144,13 +144,12 @@ void TForm1::CreateComponents() {
   ProgressBar1->SetVisible(false);
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar1, state_,
-      WindowRun::Shown{[this](const vcl::String& text) { ShowStatus(text); },
-                       [this](RunPhase phase) { ShowPhase(phase); },
-                       // A window that is closing waits for a run to end, not for a person to
-                       // read that it ended well; a failure is still told.
-                       [this](MessageType type) {
-                         return closeWhenDone_ && type == MessageType::Information;
-                       }});
+      WindowRun::Shown{
+          [this](const vcl::String& text) { ShowStatus(text); },
+          [this](RunPhase phase) { ShowPhase(phase); },
+          // A window that is closing waits for a run to end, not for a person to
+          // read that it ended well; a failure is still told.
+          [this](MessageType type) { return closeWhenDone_ && type == MessageType::Information; }});
 
   Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
   About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
@@ -412,5 +411,3 @@ std::vector<std::pair<vcl::TControl*, bool>> TForm1::PhaseControls(RunPhase phas
 void TForm1::ShowPhase(RunPhase phase) {
   for (const auto& [control, enabled] : PhaseControls(phase)) control->SetEnabled(enabled);
 }
-
-

@@ -79,7 +79,8 @@ void TForm4::CreateComponents() {
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar1, state_,
       WindowRun::Shown{[this](const vcl::String& text) { StatusBar1->SetSimpleText(text); },
-                       [this](RunPhase phase) { ShowPhase(phase); }, {}});
+                       [this](RunPhase phase) { ShowPhase(phase); },
+                       {}});
 
   SetTabOrder({Edit1, Button1, Edit2, Button2, Edit3, Edit4, Edit5, Edit6, Edit7, Button3,
                CheckBox1, Button4, Button5, Button6, Button7});

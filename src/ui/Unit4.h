@@ -53,7 +53,6 @@ class TForm4 : public vcl::TForm {
   bool RunInProgress() const { return run_ != nullptr && run_->InProgress(); }
 
  private:
-
   void CreateComponents();
   void Browse(vcl::TEdit* box, const char* title);
   void StartRun(std::function<kelvane::RunOutcome(kelvane::RunObserver&)> run);

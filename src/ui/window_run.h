@@ -28,8 +28,7 @@ class WindowRun {
   using Ended = std::function<void(std::exception_ptr error)>;
 
   // `bar` (a child of `owner`'s, or none) shows the progress; its delay is a timer of `owner`'s.
-  WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state,
-            Shown shown);
+  WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state, Shown shown);
   // Only reached when the program is torn down mid-run: stops what can be stopped, and answers
   // the run's boxes until it has ended, without the end's own handling.
   ~WindowRun();

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: hold_file FILE RELEASE_FILE\n", stderr);
     return 2;
   }
-  HANDLE held = ::CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held =
+      ::CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (held == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "hold_file: %s could not be opened (error %lu)\n", argv[1],
                  ::GetLastError());

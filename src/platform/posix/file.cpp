@@ -169,9 +169,8 @@ void File::Sync() {
 
 void File::StartWriteback(std::int64_t offset, std::int64_t length) {
   // Its errors come back from the Sync that follows, where they count.
-  SystemCall(FileOp::Writeback, path_, Fd(), [&] {
-    return ::sync_file_range(Fd(), offset, length, SYNC_FILE_RANGE_WRITE);
-  });
+  SystemCall(FileOp::Writeback, path_, Fd(),
+             [&] { return ::sync_file_range(Fd(), offset, length, SYNC_FILE_RANGE_WRITE); });
 }
 
 void File::Close() {
