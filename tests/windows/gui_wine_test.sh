@@ -2,9 +2,11 @@
 # kelvane.exe under Wine on an X display, driven as a person would, with the mouse and the
 # keyboard: started under another name by a launcher that gives it yet another first word, its
 # default error box is captioned with its file's name; an encrypt whose output has the console's
-# bytes; a long encrypt whose progress bar moves and that Stop ends with no output; and Exit.
+# bytes; a long encrypt whose progress bar moves and that Stop ends with no output; the About
+# window painted as it first opens; and Exit.
 # Needs DISPLAY (scripts/test runs it under xvfb-run) and launch_as.exe (built with the Windows
-# tests) beside kelvane.exe.
+# tests) beside kelvane.exe. KELVANE_SCREEN names the display's framebuffer file (Xvfb -fbdir),
+# what the screen shows; without it the About window is looked at as X holds it (xwd -id).
 # Usage: gui_wine_test.sh LINUX_CLI WINDOWS_GUI [SCREENSHOT.png]
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
@@ -147,6 +149,39 @@ click 432 216
 check "Stop ends the run and wipes its copy" wait_for 30 nothing_left
 check "Stop leaves no output" test ! -e large.out
 check "no box after Stop" no_window Error
+
+# The About window, from the menu bar, is painted when it first opens: its black, the silver of its
+# text and the flames' orange and yellow. Looked at on the screen itself: a GetImage of the root
+# window (xwd -root) gives Wine's windows that lie wholly inside another as black.
+about_colours=""
+about_look() {
+  local about
+  about=$(window_named About)
+  [[ -n $about ]] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  if [[ -n ${KELVANE_SCREEN:-} ]]; then
+    cp "$KELVANE_SCREEN" about.xwd
+    about_region="$X,$Y,$WIDTH,$HEIGHT"
+  else
+    xwd -silent -id "$about" >about.xwd
+    about_region="0,0,$WIDTH,$HEIGHT"
+  fi
+  about_colours=$(python3 "$here/xwd_to_png.py" --colours about.xwd "$about_region" \
+    000000 C0C0C0 FF8C00 FFDC40)
+}
+about_painted() {
+  local black silver orange yellow
+  about_look || return 1
+  read -r black silver orange yellow <<<"$about_colours"
+  ((black > 40000 && silver > 500 && orange > 1000 && yellow > 1000))
+}
+[[ -n ${KELVANE_SCREEN:-} ]] || echo "gui_wine_test.sh: no KELVANE_SCREEN; the About window is seen as X holds it"
+click 90 -10  # "About" on the menu bar, above the client area
+check "the About window shows" wait_for 30 has_window About
+check "the About window is painted as it opens" within 10 about_painted
+timeout 10 xdotool windowfocus --sync "$(window_named About)" key --clearmodifiers alt+F4 \
+  2>/dev/null || true
+check "the About window closes" within 10 no_window About
 
 # Exit ends the program.
 click 84 200
