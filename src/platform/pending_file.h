@@ -88,6 +88,12 @@ class PendingFile {
  private:
   PendingFile(Folder folder, std::optional<std::string> name, File file)
       : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)) {}
+  // Publishing's steps that differ by system. Refuses a name that can be no file's, and gives
+  // the result what it takes over from the file it replaces; whether a file stands at `name`.
+  bool PrepareToReplace(const std::string& name, const std::string& target);
+  // Gives the synced result its name. False where it went into the file there instead, as
+  // Windows must for an output another program holds, and was released.
+  bool TakeName(const std::string& name, const std::string& target, bool replaces);
   // An unnamed file is named through the process's view of its descriptor.
   void LinkUnder(const std::string& name);
   // Overwritten where asked, then released; the failure that ended the run is the one to report.

@@ -59,6 +59,19 @@ std::optional<PendingFile> PendingFile::TakeFixedName(const Folder& folder,
   }
 }
 
+void PendingFile::Publish(const std::string& name) {
+  const std::string target = folder_.PathOf(name);
+  const bool replaces = PrepareToReplace(name, target);
+  // The data reaches the disk before the name does.
+  file_.Sync();
+  if (!TakeName(name, target, replaces)) return;
+  name_.reset();  // the name is the result's now, not this pending file's to remove
+  wipe_ = nullptr;
+  if (file_.IsOpen()) file_.Close();
+  // And the folder after it.
+  folder_.Sync();
+}
+
 bool PendingFile::Release() {
   wipe_ = nullptr;
   bool removed = true;

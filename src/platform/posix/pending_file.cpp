@@ -146,8 +146,7 @@ void PendingFile::LinkUnder(const std::string& name) {
   if (linked != 0) ThrowIoError(errno, file_.Path());
 }
 
-void PendingFile::Publish(const std::string& name) {
-  const std::string target = folder_.PathOf(name);
+bool PendingFile::PrepareToReplace(const std::string& name, const std::string& target) {
   if (NamesNoFile(name)) ThrowIoError(EISDIR, target);
   struct stat existing {};
   const bool replaces =
@@ -172,8 +171,10 @@ void PendingFile::Publish(const std::string& name) {
     (void)SystemCall(FileOp::Owner, target, fd,
                      [&] { return ::fchown(fd, existing.st_uid, existing.st_gid); });
   }
-  file_.Sync();
+  return replaces;
+}
 
+bool PendingFile::TakeName(const std::string& name, const std::string& target, bool) {
   std::string temporary;
   if (name_) {
     temporary = *name_;
@@ -197,10 +198,7 @@ void PendingFile::Publish(const std::string& name) {
     name_ = temporary;
     ThrowIoError(err, target);
   }
-  name_.reset();  // the name is the result's now, not this pending file's to remove
-  wipe_ = nullptr;
-  file_.Close();
-  folder_.Sync();
+  return true;
 }
 
 bool PendingFile::RemoveOwnName() {

@@ -176,10 +176,8 @@ bool HeldWithoutDeleteSharing(const std::string& path) {
 
 }  // namespace
 
-void PendingFile::Publish(const std::string& name) {
-  const std::string target = folder_.PathOf(name);
+bool PendingFile::PrepareToReplace(const std::string& name, const std::string& target) {
   if (NamesNoFile(name)) ThrowWindowsError(ERROR_ACCESS_DENIED, target);
-  const std::string temporary = folder_.PathOf(*name_);
   const HANDLE handle = file_.Fd();
   // A result is no hidden file, but it takes the attributes of a file it replaces, as Windows'
   // replacement gives them (and Wine's does not).
@@ -196,7 +194,12 @@ void PendingFile::Publish(const std::string& name) {
       })) {
     ThrowLastError(target);
   }
-  file_.Sync();
+  return former.has_value();
+}
+
+bool PendingFile::TakeName(const std::string&, const std::string& target, bool replaces) {
+  const std::string temporary = folder_.PathOf(*name_);
+  const HANDLE handle = file_.Fd();
   // From here it would outlive a kill: only for the moment of the replacement.
   if (!MarkForDeletion(handle, file_.Path(), false)) ThrowLastError(target);
   const std::string label = file_.Path();
@@ -244,7 +247,10 @@ void PendingFile::Publish(const std::string& name) {
     }
     Release();  // the output holds the same bytes now: nothing to wipe
   };
-  if (former && HeldWithoutDeleteSharing(target)) return inPlace();
+  if (replaces && HeldWithoutDeleteSharing(target)) {
+    inPlace();
+    return false;
+  }
   try {
     file_.Close();
   } catch (const IoError& error) {
@@ -262,7 +268,7 @@ void PendingFile::Publish(const std::string& name) {
       failed(restricted);
     }
   }
-  if (!former) {
+  if (!replaces) {
     if (!MovedOver(from, to, target, 0)) failed(::GetLastError());
   } else if (!SystemCall(FileOp::Replace, target, INVALID_HANDLE_VALUE, [&] {
                // Over an existing file, the system's replacement keeps that file's attributes
@@ -280,13 +286,13 @@ void PendingFile::Publish(const std::string& name) {
     } else if (code == ERROR_SHARING_VIOLATION) {
       // Held by then, after all.
       if (!holdAgain()) failed(code);
-      return inPlace();
+      inPlace();
+      return false;
     } else {
       failed(code);
     }
   }
-  name_.reset();
-  wipe_ = nullptr;
+  return true;
 }
 
 bool PendingFile::RemoveOwnName() { return MarkForDeletion(file_.Fd(), file_.Path(), true); }
