@@ -94,6 +94,11 @@ class PendingFile {
   // Gives the synced result its name. False where it went into the file there instead, as
   // Windows must for an output another program holds, and was released.
   bool TakeName(const std::string& name, const std::string& target, bool replaces);
+  // The names in `folder` that UniqueHiddenName could have given; none where it cannot be listed.
+  static std::vector<std::string> HiddenNamesIn(const Folder& folder);
+  // The file `name` in `folder`, held, if it is a leftover: owner-only, of no other name, and
+  // held by no run.
+  static std::optional<PendingFile> OpenLeftover(const Folder& folder, const std::string& name);
   // An unnamed file is named through the process's view of its descriptor.
   void LinkUnder(const std::string& name);
   // Overwritten where asked, then released; the failure that ended the run is the one to report.

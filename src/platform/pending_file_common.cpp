@@ -72,6 +72,20 @@ void PendingFile::Publish(const std::string& name) {
   folder_.Sync();
 }
 
+std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
+  std::vector<PendingFile> found;
+  for (const std::string& name : HiddenNamesIn(folder)) {
+    try {
+      if (std::optional<PendingFile> leftover = OpenLeftover(folder, name)) {
+        found.push_back(std::move(*leftover));
+      }
+    } catch (const std::exception&) {
+      // One that cannot be looked at stays as it is; it is not this run's failure.
+    }
+  }
+  return found;
+}
+
 bool PendingFile::Release() {
   wipe_ = nullptr;
   bool removed = true;

@@ -93,7 +93,7 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
   }
 }
 
-std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
+std::vector<std::string> PendingFile::HiddenNamesIn(const Folder& folder) {
   std::vector<std::string> names;
   // One call to the seam: the listing as a whole is what can fail.
   const int listed = SystemCall(FileOp::Scan, folder.PathOf("."), -1, [&] {
@@ -114,22 +114,19 @@ std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {
     return 0;
   });
   if (listed != 0) return {};  // a folder that cannot be listed keeps its leftovers
-  std::vector<PendingFile> found;
-  for (const std::string& name : names) {
-    const std::string path = folder.PathOf(name);
-    try {
-      File file(OpenRegularFile(folder.Fd(), name, path, O_RDWR | O_NOFOLLOW, FileOp::Open), path);
-      const struct stat st = StatusOf(FileOp::Status, file.Fd(), file.Path());
-      if (st.st_nlink != 1 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
-          !LockedNow(file)) {
-        continue;  // not ours, or a running run's
-      }
-      found.push_back(PendingFile(folder, name, std::move(file)));
-    } catch (const std::exception&) {
-      // One that cannot be looked at stays as it is; it is not this run's failure.
-    }
+  return names;
+}
+
+std::optional<PendingFile> PendingFile::OpenLeftover(const Folder& folder,
+                                                     const std::string& name) {
+  const std::string path = folder.PathOf(name);
+  File file(OpenRegularFile(folder.Fd(), name, path, O_RDWR | O_NOFOLLOW, FileOp::Open), path);
+  const struct stat st = StatusOf(FileOp::Status, file.Fd(), file.Path());
+  if (st.st_nlink != 1 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
+      !LockedNow(file)) {
+    return std::nullopt;  // not ours, or a running run's
   }
-  return found;
+  return PendingFile(folder, name, std::move(file));
 }
 
 void PendingFile::LinkUnder(const std::string& name) {

@@ -112,7 +112,12 @@ std::optional<PendingFile> PendingFile::OpenLocked(const Folder& folder, const s
 }
 
 // Results of killed runs are deleted by the system as their handles close: there are none.
-std::vector<PendingFile> PendingFile::Leftovers(const Folder&) { return {}; }
+// A pending file goes when its handle closes, killed or not: none is left for a later run.
+std::vector<std::string> PendingFile::HiddenNamesIn(const Folder&) { return {}; }
+
+std::optional<PendingFile> PendingFile::OpenLeftover(const Folder&, const std::string&) {
+  return std::nullopt;
+}
 
 namespace {
 
