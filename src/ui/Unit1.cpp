@@ -299,8 +299,7 @@ void TForm1::StartCipherRun(kelvane::Direction direction) {
 void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run) {
   runKind_ = kind;
   LockInput(true);
-  run_->Start([run = std::move(run)](RunObserver& observer) { run(observer); },
-              [this](std::exception_ptr error) { RunEnded(error); });
+  run_->Start(std::move(run), [this](std::exception_ptr error) { RunEnded(error); });
 }
 
 void TForm1::RunEnded(std::exception_ptr error) {

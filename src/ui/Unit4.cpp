@@ -163,8 +163,7 @@ void TForm4::Button7Click(vcl::TObject*) {
 
 void TForm4::StartRun(std::function<RunOutcome(RunObserver&)> run) {
   LockInput(true);
-  run_->Start([run = std::move(run)](RunObserver& observer) { run(observer); },
-              [this](std::exception_ptr error) { RunEnded(error); });
+  run_->Start(std::move(run), [this](std::exception_ptr error) { RunEnded(error); });
 }
 
 void TForm4::RunEnded(std::exception_ptr error) {

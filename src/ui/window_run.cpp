@@ -56,11 +56,14 @@ WindowRun::WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::Ru
 }
 
 WindowRun::~WindowRun() {
-  if (worker_ == nullptr) return;
-  worker_->OnTerminate = nullptr;
-  state_.StopRequested = 1;
-  worker_->WaitFor();
-  worker_.reset();
+  if (worker_ != nullptr) {
+    worker_->OnTerminate = nullptr;
+    state_.StopRequested = 1;
+    worker_->WaitFor();
+    worker_.reset();
+  }
+  // The timer is the window's, and outlives this.
+  if (barDelay_ != nullptr) barDelay_->SetEnabled(false);
 }
 
 void WindowRun::Start(Work work, Ended ended) {
