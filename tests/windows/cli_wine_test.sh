@@ -79,11 +79,23 @@ done
 # file they match; one in quotes is a name; one that matches nothing is an error that names it.
 mkdir -p typed sealed
 for name in one.txt two.txt three.txt other.enc; do cp plain-254 "typed/$name"; done
-prompt() {  # COMMAND-LINE: runs kelvane-cli.exe with it in cmd.exe, in typed/; its exit status
+prompt() {  # COMMAND-LINE [INPUT]: runs kelvane-cli.exe with it in cmd.exe, in typed/, INPUT on
+  # its standard input; its exit status
   printf '@"%s" %s\r\n@exit %%ERRORLEVEL%%\r\n' "$(winepath -w "$windows")" "$1" >typed.bat
-  (cd typed && wine cmd /c "$(winepath -w ../typed.bat)")
+  printf '%s' "${2:-}" >prompt.in
+  local shown status=0
+  shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
+  # Wine's cmd.exe now and then fails to find a program it finds the next time (errorlevel 9009,
+  # "Can't recognize"): kelvane-cli.exe never ran, so it is asked once more.
+  if [[ $shown == *"Can't recognize"* ]]; then
+    echo "cmd.exe did not start kelvane-cli.exe ($shown); once more" >&2
+    status=0
+    shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
+  fi
+  printf '%s\n' "$shown"
+  return "$status"
 }
-shown=$(printf 'abc\n' | prompt 'encrypt --password-stdin -t ..\sealed *.txt' 2>&1 | lines) ||
+shown=$(prompt 'encrypt --password-stdin -t ..\sealed *.txt' $'abc\n' 2>&1 | lines) ||
   ran_badly "*.txt at the prompt"
 check "*.txt at the prompt reaches every file ($shown)" \
   test "$(ls sealed | tr '\n' ' ')" = 'one.txt three.txt two.txt '
@@ -100,7 +112,7 @@ prompt 'burn sub\*.none' >shown 2>&1 || status=$?
 check "a pattern that matches nothing is named ($(lines <shown))" \
   test "$status" -eq 2 -a "$(lines <shown)" = 'kelvane-cli: sub\*.none: no file matches'
 check "nothing is left by the runs at the prompt" test "$(ls typed | wc -l)" -eq 4
-rm -rf sub out typed sealed shown opened.linux typed.bat
+rm -rf sub out typed sealed shown opened.linux typed.bat prompt.in
 
 cp plain-100000 victim
 win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"
