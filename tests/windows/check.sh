@@ -34,6 +34,15 @@ wait_for() {  # SECONDS COMMAND...: polls until the command succeeds
   done
   return 1
 }
+# As wait_for, by the clock: a look at the screen takes a while on a busy machine.
+within() {  # SECONDS COMMAND...: polls until the command succeeds, for at most that long
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
 same() { cmp -s "$1" "$2"; }
 nothing_left() {  # no working copy and no hidden result in the current folder
   [[ -z $(find . -maxdepth 1 \( -name 'encrypt.*nc' -o -name '.kelvane-*' \) -print -quit) ]]

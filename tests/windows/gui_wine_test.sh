@@ -32,15 +32,6 @@ trap cleanup EXIT
 cd "$work"
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
-# As wait_for, by the clock: a look at the screen takes a while on a busy machine.
-within() {  # SECONDS COMMAND...: polls until the command succeeds, for at most that long
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { [[ -z $(window_named "$1") ]]; }
 

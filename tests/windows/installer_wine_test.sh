@@ -29,14 +29,6 @@ equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; };
 unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
 settle() { timeout 120 wineserver -w; }  # every process of the prefix has ended
 absent() { ! wine reg query "$1" >/dev/null 2>&1; }
-within() {  # SECONDS COMMAND...: polls until the command succeeds, for at most that long
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
 
 # The zip: exactly the two programs and the two texts in kelvane-VERSION/, the programs as built.
 listed=$(python3 - "$zip" "$version" "$gui" "$cli" <<'PYTHON'
