@@ -15,9 +15,11 @@ check() {
     echo "FAILED: $name" >&2
   fi
 }
-# After `COMMAND || ran_badly WHAT`: tells how a run ended that the checks after it will judge.
+# After `COMMAND 2>said || ran_badly WHAT`: tells how a run ended that the checks after it will
+# judge, and what it said on its error stream.
 ran_badly() {
   echo "$1 ended with status $?" >&2
+  [[ ! -s said ]] || sed 's/^/  it said: /' said >&2
 }
 report() {
   echo "$passed passed, $failed failed"

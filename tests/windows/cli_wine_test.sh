@@ -12,7 +12,36 @@ export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-win() { wine "$windows" "$@"; }
+exec 3>&2  # the test's own log, for what the harness has to say
+# kelvane-cli.exe under Wine. Now and then Wine ends a program with status 1 before it has said a
+# word (kelvane-cli says why whenever it fails); such a run is given once more, saying so, with
+# the same standard input.
+win() {
+  local status=0 input=
+  if [[ -p /dev/stdin ]]; then
+    input=$(mktemp)
+    cat >"$input"
+  fi
+  local words
+  words=$(mktemp)
+  if [[ -n $input ]]; then
+    wine "$windows" "$@" <"$input" 2>"$words" || status=$?
+  else
+    wine "$windows" "$@" 2>"$words" || status=$?
+  fi
+  if [[ $status -eq 1 && ! -s $words ]]; then
+    echo "kelvane-cli.exe $* ended with status 1 and no word; once more" >&3
+    status=0
+    if [[ -n $input ]]; then
+      wine "$windows" "$@" <"$input" 2>"$words" || status=$?
+    else
+      wine "$windows" "$@" 2>"$words" || status=$?
+    fi
+  fi
+  cat "$words" >&2
+  rm -f "$words" ${input:+"$input"}
+  return "$status"
+}
 lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
 copy_made() { [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
 working_copy() {  # waits until a run's working copy is there; its name
@@ -32,13 +61,13 @@ for size in 0 1 254 255 256 2047 2048 2049 100000; do
     name="$size bytes, password '$password' (code page $page)"
     rm -f sealed.linux sealed.windows opened.windows opened.linux
     printf '%s\n' "$password" | "$linux" encrypt --code-page "$page" --password-stdin "plain-$size" sealed.linux >/dev/null
-    printf '%s\n' "$password" | win encrypt --code-page "$page" --password-stdin "plain-$size" sealed.windows >/dev/null 2>&1 ||
+    printf '%s\n' "$password" | win encrypt --code-page "$page" --password-stdin "plain-$size" sealed.windows >/dev/null 2>said ||
       ran_badly "the Windows encrypt of $name"
     check "same encryption: $name" same sealed.linux sealed.windows
-    printf '%s\n' "$password" | win decrypt --code-page "$page" --password-stdin sealed.linux opened.windows >/dev/null 2>&1 ||
+    printf '%s\n' "$password" | win decrypt --code-page "$page" --password-stdin sealed.linux opened.windows >/dev/null 2>said ||
       ran_badly "the Windows decrypt of $name"
     check "Windows opens Linux's: $name" same "plain-$size" opened.windows
-    printf '%s\n' "$password" | "$linux" decrypt --code-page "$page" --password-stdin sealed.windows opened.linux >/dev/null 2>&1 ||
+    printf '%s\n' "$password" | "$linux" decrypt --code-page "$page" --password-stdin sealed.windows opened.linux >/dev/null 2>said ||
       ran_badly "the Linux decrypt of $name"
     check "Linux opens Windows's: $name" same "plain-$size" opened.linux
   done
@@ -88,7 +117,7 @@ prompt() {  # COMMAND-LINE [INPUT]: runs kelvane-cli.exe with it in cmd.exe, in 
   # Wine's cmd.exe now and then fails to find a program it finds the next time (errorlevel 9009,
   # "Can't recognize"): kelvane-cli.exe never ran, so it is asked once more.
   if [[ $shown == *"Can't recognize"* ]]; then
-    echo "cmd.exe did not start kelvane-cli.exe ($shown); once more" >&2
+    echo "cmd.exe did not start kelvane-cli.exe ($shown); once more" >&3
     status=0
     shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
   fi
@@ -115,7 +144,7 @@ check "nothing is left by the runs at the prompt" test "$(ls typed | wc -l)" -eq
 rm -rf sub out typed sealed shown opened.linux typed.bat prompt.in
 
 cp plain-100000 victim
-win burn --rounds 3 victim >/dev/null || ran_badly "the Windows burn"
+win burn --rounds 3 victim >/dev/null 2>said || ran_badly "the Windows burn"
 check "a burn leaves no file" test ! -e victim
 
 # Files another program holds open sharing reading and writing, as an editor may: an output gets
@@ -260,34 +289,34 @@ check "no copy left by the runs side by side" nothing_left
 # to recipients (a Windows identity among them), armored, and moved from a legacy file.
 head -c 200000 /dev/urandom >age-plain
 "$linux" keygen -o linux.key 2>/dev/null
-win keygen -o windows.key >/dev/null 2>&1 || ran_badly "the Windows keygen"
+win keygen -o windows.key >/dev/null 2>said || ran_badly "the Windows keygen"
 linux_recipient=$(sed -n 's/^# public key: //p' linux.key)
 windows_recipient=$(sed -n 's/^# public key: //p' windows.key | tr -d '\r')
 printf 'age pass\n' | "$linux" encrypt --age --password-stdin age-plain pass.linux.age >/dev/null
-printf 'age pass\n' | win decrypt --password-stdin pass.linux.age age-opened.windows >/dev/null 2>&1 ||
+printf 'age pass\n' | win decrypt --password-stdin pass.linux.age age-opened.windows >/dev/null 2>said ||
   ran_badly "the Windows decrypt of a passphrase age file"
 check "Windows opens Linux's passphrase age file" same age-plain age-opened.windows
-printf 'age pass\n' | win encrypt --age --password-stdin age-plain pass.windows.age >/dev/null 2>&1 ||
+printf 'age pass\n' | win encrypt --age --password-stdin age-plain pass.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt of a passphrase age file"
-printf 'age pass\n' | "$linux" decrypt --password-stdin pass.windows.age age-opened.linux >/dev/null 2>&1 ||
+printf 'age pass\n' | "$linux" decrypt --password-stdin pass.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of a passphrase age file"
 check "Linux opens Windows's passphrase age file" same age-plain age-opened.linux
 rm -f age-opened.*
 "$linux" encrypt -a -r "$windows_recipient" age-plain keys.linux.age >/dev/null
-win decrypt -i windows.key keys.linux.age age-opened.windows >/dev/null 2>&1 ||
+win decrypt -i windows.key keys.linux.age age-opened.windows >/dev/null 2>said ||
   ran_badly "the Windows decrypt with its identity"
 check "Windows opens Linux's armored age file with a Windows identity" same age-plain age-opened.windows
-win encrypt -a -r "$linux_recipient" -r "$windows_recipient" age-plain keys.windows.age >/dev/null 2>&1 ||
+win encrypt -a -r "$linux_recipient" -r "$windows_recipient" age-plain keys.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt to recipients"
-"$linux" decrypt -i linux.key keys.windows.age age-opened.linux >/dev/null 2>&1 ||
+"$linux" decrypt -i linux.key keys.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's file to recipients"
 check "Linux opens Windows's armored age file to its recipient" same age-plain age-opened.linux
 rm -f age-opened.*
 for i in $(seq 3000); do echo "line $i of a legacy report"; done >legacy-plain
 printf 'abc123\n' | "$linux" encrypt --password-stdin legacy-plain legacy.enc >/dev/null
-printf 'abc123\nnew pass\n' | win migrate --password-stdin legacy.enc legacy.windows.age >/dev/null 2>&1 ||
+printf 'abc123\nnew pass\n' | win migrate --password-stdin legacy.enc legacy.windows.age >/dev/null 2>said ||
   ran_badly "the Windows migrate"
-printf 'new pass\n' | "$linux" decrypt --password-stdin legacy.windows.age age-opened.linux >/dev/null 2>&1 ||
+printf 'new pass\n' | "$linux" decrypt --password-stdin legacy.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's migrated file"
 check "Linux opens a legacy file Windows moved to age" same legacy-plain age-opened.linux
 printf 'wrong9\nnew pass\n' | win migrate --password-stdin --burn legacy.enc refused.age >/dev/null 2>&1 &&
