@@ -17,26 +17,24 @@ exec 3>&2  # the test's own log, for what the harness has to say
 # word (kelvane-cli says why whenever it fails); such a run is given once more, saying so, with
 # the same standard input.
 win() {
-  local status=0 input=
+  local status=0 input= words
   if [[ -p /dev/stdin ]]; then
     input=$(mktemp)
     cat >"$input"
   fi
-  local words
   words=$(mktemp)
-  if [[ -n $input ]]; then
-    wine "$windows" "$@" <"$input" 2>"$words" || status=$?
-  else
-    wine "$windows" "$@" 2>"$words" || status=$?
-  fi
-  if [[ $status -eq 1 && ! -s $words ]]; then
-    echo "kelvane-cli.exe $* ended with status 1 and no word; once more" >&3
+  once() {
     status=0
     if [[ -n $input ]]; then
       wine "$windows" "$@" <"$input" 2>"$words" || status=$?
     else
       wine "$windows" "$@" 2>"$words" || status=$?
     fi
+  }
+  once "$@"
+  if [[ $status -eq 1 && ! -s $words ]]; then
+    echo "kelvane-cli.exe $* ended with status 1 and no word; once more" >&3
+    once "$@"
   fi
   cat "$words" >&2
   rm -f "$words" ${input:+"$input"}
