@@ -11,6 +11,7 @@
 #include "age/payload.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
+#include "cipher/file_patterns.h"
 #include "cipher/password_seeds.h"
 #include "cipher/random_source.h"
 #include "cipher/working_copy.h"
@@ -302,8 +303,13 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
   observer_.StatusText(text::Migrating);
   // The start tells a wrong password, before anything is written.
   std::size_t held = readPlain(age::ChunkSize);
-  if (!request.force && request.looksRandom &&
-      request.looksRandom(std::span<const std::uint8_t>(block.data(), held))) {
+  const std::span<const std::uint8_t> start(block.data(), held);
+  const std::optional<bool> judged =
+      request.looksRandom ? request.looksRandom(start) : std::optional<bool>();
+  const bool looksRandom = judged.value_or(false);
+  // The burn would destroy the only copy of a file moved with a wrong password.
+  const bool checked = !judged.value_or(true) || (!looksRandom && RecognisedType(start));
+  if (!request.force && looksRandom) {
     observer_.Message(MessageType::Error, text::LegacyLooksRandom);
     observer_.StatusText("");
     observer_.Phase(RunPhase::CipherEnded);
@@ -316,6 +322,11 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
   // Only now, with the age file whole on the disk, may the legacy file go.
   Finished(text::Migrated);
   if (!request.burn) return RunOutcome::Completed;
+  if (!checked) {
+    observer_.Message(MessageType::Error,
+                      looksRandom ? text::LegacyKeptLookingRandom : text::LegacyKeptUnchecked);
+    return RunOutcome::Failed;
+  }
   BurnRuns burner(observer_);
   return burner.Run({request.input, request.burnRounds});
 }

@@ -30,6 +30,10 @@ inline constexpr const char* NoIdentityMatches = "no identity matches";
 inline constexpr const char* LegacyLooksRandom =
     "Error: The legacy file decrypts to data that looks random: was the password right? "
     "Nothing was written";
+inline constexpr const char* LegacyKeptUnchecked =
+    "Error: The legacy file was kept: its password could not be checked on so small a file";
+inline constexpr const char* LegacyKeptLookingRandom =
+    "Error: The legacy file was kept: it decrypts to data that looks random";
 }  // namespace text
 
 // How an age file is sealed: to recipients when any are given, else with the passphrase.
@@ -70,11 +74,14 @@ struct MigrateRequest {
   std::string legacyPassword;
   int codePage = FallbackCodePage;
   AgeSealing sealing;
-  // Whether decrypted bytes look like random data (the front end's test of a wrong password).
-  // A start that does stops the run before anything is written, unless `force`.
-  std::function<bool(std::span<const std::uint8_t>)> looksRandom;
+  // Whether decrypted bytes look like random data (the front end's test of a wrong password), or
+  // nothing when it cannot tell (too few bytes). A start that does stops the run before anything
+  // is written, unless `force`.
+  std::function<std::optional<bool>(std::span<const std::uint8_t>)> looksRandom;
   bool force = false;
-  // Burns the legacy file once its age file is whole and on the disk.
+  // Burns the legacy file once its age file is whole and on the disk, and only when the start
+  // showed that the password was right: a known type, text, or bytes judged not random. Else
+  // the legacy file is kept, said in an error box, and the run Failed.
   bool burn = false;
   std::string burnRounds = "50";
 

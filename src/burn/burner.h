@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cipher/random_source.h"
 #include "runs/junk_block.h"
 #include "runs/run_observer.h"
 
@@ -35,6 +36,8 @@ class BurnRuns {
 
  private:
   RunObserver& observer_;
+  // Seeded from the clock at the start of each burn; this run's alone.
+  TRandomSource RandomSource;
   // Filled afresh for every round.
   JunkBlockType JunkBlock{};
 };

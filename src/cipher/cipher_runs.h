@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cipher/random_source.h"
 #include "platform/file.h"
 #include "platform/pending_file.h"
 #include "platform/secrets.h"
@@ -93,6 +94,9 @@ class CipherRuns {
 
   RunOutcome Run(const CipherRequest& request);
 
+  // The passes' generator, for tests that follow the passes' seeds.
+  const TRandomSource& PassGenerator() const { return RandomSource; }
+
  private:
   enum class PassEnd { Complete, Stopped };
 
@@ -114,6 +118,8 @@ class CipherRuns {
   RunState& state_;
   // Shared by the wipe of the working copy and the discards.
   JunkBlockType JunkBlock{};
+  // The passes' generator, this run's alone.
+  TRandomSource RandomSource;
   // The one block buffer of the passes.
   std::array<std::uint8_t, 2048> PassBuffer{};
   // The run's progress over all its passes and wipe rounds.

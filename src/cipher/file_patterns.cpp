@@ -1,6 +1,7 @@
 #include "cipher/file_patterns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <string>
 
@@ -269,6 +270,28 @@ bool HasStructure(std::string_view type, std::span<const std::uint8_t> plain) {
   if (type == "mp4") return Mp4Structure(plain);
   if (type == TextType) return TextStructure(plain);
   return true;  // bytes given by hand: they are all there is to check
+}
+
+std::optional<std::string> RecognisedType(std::span<const std::uint8_t> plain) {
+  // A wrong password gives such bytes by chance once in 2^32 tries at worst.
+  constexpr int kLeastKnownBits = 32;
+  for (const std::string& type : KnownTypeNames()) {
+    if (type == TextType) continue;
+    for (const FilePattern& pattern : PatternsOf(type)) {
+      int knownBits = 0;
+      const bool fits =
+          std::all_of(pattern.bytes.begin(), pattern.bytes.end(), [&](const KnownByte& b) {
+            knownBits += std::popcount(b.mask);
+            return b.offset < plain.size() && ((plain[b.offset] ^ b.value) & b.mask) == 0;
+          });
+      if (fits && knownBits >= kLeastKnownBits && HasStructure(type, plain)) return type;
+    }
+  }
+  const bool text =
+      plain.size() >= ShortestCheckedText &&
+      std::all_of(plain.begin(), plain.end(), [](std::uint8_t c) { return c < 0x80; });
+  if (text && HasStructure(TextType, plain)) return std::string(TextType);
+  return std::nullopt;
 }
 
 }  // namespace kelvane

@@ -40,4 +40,11 @@ std::optional<std::string> TypeSuggestedByName(std::string_view fileName);
 // after them.
 bool HasStructure(std::string_view type, std::span<const std::uint8_t> plain);
 
+// The type that `plain`, a decrypted start of a file, shows beyond chance: the first bytes of a
+// type with enough of their bits known and its structure after them, or text of at least
+// `ShortestCheckedText` bytes, each with the top bit clear. Nothing for any other start, and so
+// for the noise of a wrong password.
+inline constexpr std::size_t ShortestCheckedText = 64;
+std::optional<std::string> RecognisedType(std::span<const std::uint8_t> plain);
+
 }  // namespace kelvane

@@ -7,8 +7,6 @@
 
 namespace kelvane {
 
-TRandomSource RandomSource;
-
 void TRandomSource::SeedFromClock() {
   const TimeOfDay t = UtcTimeOfDay();
   SetSeed(((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000 + t.Millisecond);

@@ -5,8 +5,9 @@
 
 namespace kelvane {
 
-// The process's one pseudo-random generator: a 32-bit linear congruential generator whose
-// sequence depends on nothing but its seed, which is what makes decryption possible.
+// The pseudo-random generator: a 32-bit linear congruential generator whose sequence depends on
+// nothing but its seed, which is what makes decryption possible. Each run owns its own: runs in
+// two windows go at once, and one run's draws must never move another's state.
 class TRandomSource {
  public:
   static constexpr std::uint32_t Multiplier = 134775813u;  // 0x08088405
@@ -29,8 +30,6 @@ class TRandomSource {
  private:
   std::uint32_t state_ = 0;
 };
-
-extern TRandomSource RandomSource;
 
 // XORs the next `count` values of NextBelow(256) over `data`, one per byte, in order.
 void XorKeystream(TRandomSource& source, std::uint8_t* data, std::size_t count);

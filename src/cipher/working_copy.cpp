@@ -8,8 +8,9 @@ namespace kelvane {
 void WipeRound(File& file, JunkBlockType& block, bool sync,
                const std::function<void(std::uint64_t bytes)>& written) {
   file.Rewind();
-  RandomSource.SetSeed(WipeSeed);
-  FillJunkBlock(block, RandomSource);
+  TRandomSource wipeSource;
+  wipeSource.SetSeed(WipeSeed);
+  FillJunkBlock(block, wipeSource);
   OverwriteWithBlock(file, block, written);
   if (sync) file.Sync();
 }

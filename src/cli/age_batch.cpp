@@ -204,7 +204,9 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
         request.sealing = std::move(sealing);
         bool lookedRandom = false;
         request.looksRandom = [&lookedRandom](std::span<const std::uint8_t> bytes) {
-          return lookedRandom = LooksLikeRandomBytes(bytes);
+          const std::optional<bool> judged = JudgeRandomBytes(bytes);
+          lookedRandom = judged == true;
+          return judged;
         };
         request.force = invocation.force;
         request.burn = invocation.burn;

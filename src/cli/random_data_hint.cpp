@@ -68,11 +68,17 @@ double ByteEntropy(std::span<const std::uint8_t> bytes) {
 bool LooksLikeRandomData(const std::string& path) { return LooksLikeRandomBytes(Sample(path)); }
 
 bool LooksLikeRandomBytes(std::span<const std::uint8_t> sample) {
+  return JudgeRandomBytes(sample).value_or(false);
+}
+
+std::optional<bool> JudgeRandomBytes(std::span<const std::uint8_t> sample) {
   if (sample.size() > kSample) sample = sample.first(kSample);
+  if (sample.size() < kSmallest) return std::nullopt;
   // The cheap test first: most results are plain data, and the types are then never looked at.
-  if (sample.size() < kSmallest || ByteEntropy(sample) < kThreshold) return false;
+  if (ByteEntropy(sample) < kThreshold) return false;
   const std::optional<bool> typed = HasKnownType(sample);
-  return typed.has_value() && !*typed;
+  if (!typed) return std::nullopt;
+  return !*typed;
 }
 
 }  // namespace kelvane::cli

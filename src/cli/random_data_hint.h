@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,5 +27,8 @@ double ByteEntropy(std::span<const std::uint8_t> bytes);
 bool LooksLikeRandomData(const std::string& path);
 // The same test on bytes already read, such as a file's start decrypted in memory.
 bool LooksLikeRandomBytes(std::span<const std::uint8_t> sample);
+// The same test, saying whether it could judge at all: nothing for a sample under 1 KiB, or for
+// one close to 8 bits a byte when the types cannot be looked up.
+std::optional<bool> JudgeRandomBytes(std::span<const std::uint8_t> sample);
 
 }  // namespace kelvane::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cipher/random_source.h"
 #include "platform/file.h"
@@ -19,7 +20,8 @@ void FillJunkBlock(JunkBlockType& block, TRandomSource& source) {
 
 void OverwriteWithBlock(File& file, const JunkBlockType& block,
                         const std::function<void(std::uint64_t bytes)>& written) {
-  static std::array<std::uint8_t, kRunSize> run;  // one thread uses it, one run at a time
+  // The caller's own: burns and wipes of runs in two windows go at once.
+  std::vector<std::uint8_t> run(kRunSize);
   for (std::size_t i = 0; i < kCopies; ++i) {
     std::memcpy(run.data() + i * block.size(), block.data(), block.size());
   }

@@ -127,7 +127,7 @@ void TForm4::Button4Click(vcl::TObject*) {
   request->burn = CheckBox1->Checked();
   // A wrong legacy password decrypts to noise without a word: moved, and the legacy file burned,
   // that would lose the file for good.
-  request->looksRandom = kelvane::cli::LooksLikeRandomBytes;
+  request->looksRandom = kelvane::cli::JudgeRandomBytes;
   StartRun([this, request](RunObserver& observer) {
     return kelvane::AgeRuns(observer, state_).Migrate(*request);
   });

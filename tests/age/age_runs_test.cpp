@@ -18,7 +18,9 @@
 #include "age/keys.h"
 #include "age/payload.h"
 #include "age/primitives.h"
+#include "burn/burner.h"
 #include "cipher/cipher_runs.h"
+#include "cli/random_data_hint.h"
 #include "platform/io_error.h"
 #include "support/reference_cipher.h"
 #include "support/test_support.h"
@@ -376,6 +378,69 @@ TEST_F(MigrateTest, AWrongLegacyPasswordWritesNothingAndNeverBurns) {
   EXPECT_EQ(ReadBytes("legacy"), legacy);
   ASSERT_EQ(runs.Decrypt({"moved.age", "opened", "new passphrase", {}}), RunOutcome::Completed);
   EXPECT_NE(ReadBytes("opened"), plain);
+}
+
+// The burn after a move destroys the only copy: it follows only when the decrypted start shows a
+// real file. A file too small for the randomness test is moved but kept unless its start shows a
+// known type or text; --force never burns what was not checked.
+TEST_F(MigrateTest, BurnsOnlyWhatThePasswordWasCheckedOn) {
+  const std::string pdf =
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+  Bytes binary = PatternBytes(700);
+  binary[0] = 0x80;  // neither text nor a known type
+  const struct {
+    const char* name;
+    Bytes plain;
+    const char* password;
+    bool force;
+    RunOutcome outcome;
+    const char* kept;  // the error that keeps the legacy file, or null when it is burned
+  } cases[] = {
+      {"small text, wrong password", TextBytes(750), "wrnog1", false, RunOutcome::Failed,
+       text::LegacyKeptUnchecked},
+      {"small text", TextBytes(750), "right1", false, RunOutcome::Completed, nullptr},
+      {"small pdf", Bytes(pdf.begin(), pdf.end()), "right1", false, RunOutcome::Completed, nullptr},
+      {"small binary", binary, "right1", false, RunOutcome::Failed, text::LegacyKeptUnchecked},
+      {"large text, wrong password, forced", TextBytes(5000), "wrnog1", true, RunOutcome::Failed,
+       text::LegacyKeptLookingRandom},
+      {"large text, forced", TextBytes(5000), "right1", true, RunOutcome::Completed, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Legacy(c.plain, "right1");
+    const Bytes legacy = ReadBytes("legacy");
+    window.calls.clear();
+    MigrateRequest request = Request(c.password);
+    request.looksRandom = cli::JudgeRandomBytes;
+    request.force = c.force;
+    EXPECT_EQ(runs.Migrate(request), c.outcome);
+    std::vector<std::string> messages{std::string("info: ") + text::Migrated};
+    if (c.kept) {
+      messages.push_back(std::string("error: ") + c.kept);
+      EXPECT_EQ(ReadBytes("legacy"), legacy);
+    } else {
+      messages.push_back(std::string("info: ") + text::Burned);
+      EXPECT_FALSE(std::filesystem::exists("legacy"));
+    }
+    EXPECT_EQ(window.Messages(), messages);
+    ASSERT_EQ(runs.Decrypt({"moved.age", "opened", "new passphrase", {}}), RunOutcome::Completed);
+    EXPECT_EQ(ReadBytes("opened") == c.plain, std::string(c.password) == "right1");
+    std::filesystem::remove("legacy");
+    std::filesystem::remove("moved.age");
+    std::filesystem::remove("opened");
+  }
+}
+
+TEST_F(MigrateTest, AStoppedMoveNeverBurns) {
+  Legacy(TextBytes(3 * kChunk), "abc");
+  const Bytes legacy = ReadBytes("legacy");
+  window.onStatus = [&](const std::string& text) {
+    if (text == text::Migrating) state.StopRequested = 1;
+  };
+  EXPECT_EQ(runs.Migrate(Request("abc")), RunOutcome::Stopped);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"legacy"});
+  EXPECT_EQ(ReadBytes("legacy"), legacy);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ namespace {
 // Records the seed each pass starts from: the generator's state at its first read of the working
 // copy, the result "out" just rewound.
 struct SeedRecorder {
+  explicit SeedRecorder(const CipherRuns& passes) : runs(passes) {}
+
+  const CipherRuns& runs;
   std::vector<std::uint32_t> seeds;
   bool passStarting = false;
 
@@ -17,7 +20,7 @@ struct SeedRecorder {
     return [this](FileOp op, const std::string& path) {
       if (op == FileOp::Position && path == "out") passStarting = true;
       if (op == FileOp::Read && path == WorkingCopyLabel() && passStarting) {
-        seeds.push_back(RandomSource.State());
+        seeds.push_back(runs.PassGenerator().State());
         passStarting = false;
       }
       return 0;
@@ -61,7 +64,7 @@ TEST_F(RunsTest, EncryptRunGoesThroughEveryPhaseWithPassesInGroupOrder) {
   const Bytes plain = testing::PatternBytes(256);
   WriteBytes("in", plain);
   Fill("in", "out", "abcdefg");
-  SeedRecorder recorder;
+  SeedRecorder recorder(runs);
   {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Encrypt(), "");
@@ -82,7 +85,7 @@ TEST_F(RunsTest, DecryptRunTakesThePassesInReverseOrder) {
   const Bytes plain = testing::PatternBytes(255);
   WriteBytes("in", Encrypted(plain, "abcdefg"));
   Fill("in", "out", "abcdefg");
-  SeedRecorder recorder;
+  SeedRecorder recorder(runs);
   {
     testing::ScopedFaults faults(recorder.Hook());
     EXPECT_EQ(Decrypt(), "");

@@ -19,6 +19,9 @@ namespace {
 // Records the seed each pass starts from (the generator's state at its first read of the working
 // copy, the result "out" just rewound) and watches the working copy to its release.
 struct RunRecorder {
+  explicit RunRecorder(const CipherRuns& passes) : runs(passes) {}
+
+  const CipherRuns& runs;
   std::vector<std::uint32_t> seeds;
   bool passStarting = false;
   testing::FileWatch working{WorkingCopyLabel()};
@@ -27,7 +30,7 @@ struct RunRecorder {
     return testing::Watching({&working}, [this](FileOp op, const std::string& path) {
       if (op == FileOp::Position && path == "out") passStarting = true;
       if (op == FileOp::Read && path == WorkingCopyLabel() && passStarting) {
-        seeds.push_back(RandomSource.State());
+        seeds.push_back(runs.PassGenerator().State());
         passStarting = false;
       }
       return 0;
@@ -66,7 +69,7 @@ TEST_F(RunsTest, AFullDiskEndsTheRunCleanly) {
 TEST_F(RunsTest, AFailedCopyBackEndsTheRunBeforeTheNextPass) {
   WriteBytes("in", testing::PatternBytes(5000));
   Fill("in", "out", "abcdefghi");
-  RunRecorder recorder;
+  RunRecorder recorder(runs);
   bool resultMade = false;
   const FaultHook watch = recorder.Hook();
   testing::ScopedFaults faults([&](FileCall& call) {
