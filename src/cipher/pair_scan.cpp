@@ -1,5 +1,6 @@
 #include "cipher/pair_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -107,23 +108,26 @@ const Compaction kCompaction;
   return n;
 }
 
-using ScanFunction = std::size_t (*)(std::uint32_t, const std::uint32_t*, std::size_t,
-                                     const std::uint32_t*, std::uint32_t, std::uint32_t*);
+}  // namespace
 
-struct Chosen {
-  ScanFunction scan;
-  const char* name;
-};
-
-Chosen Choose() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return {ScanPairsAvx512, "AVX-512"};
-  if (__builtin_cpu_supports("avx2")) return {ScanPairsAvx2, "AVX2"};
-  return {ScanPairsPlain, "plain x86-64"};
+const std::vector<PairScanKernel>& PairScanKernels() {
+  static const std::vector<PairScanKernel> kernels = [] {
+    __builtin_cpu_init();
+    return std::vector<PairScanKernel>{
+        {"AVX-512", ScanPairsAvx512, __builtin_cpu_supports("avx512f") != 0},
+        {"AVX2", ScanPairsAvx2, __builtin_cpu_supports("avx2") != 0},
+        {"plain x86-64", ScanPairsPlain, true},
+    };
+  }();
+  return kernels;
 }
 
-const Chosen& ChosenScan() {
-  static const Chosen chosen = Choose();
+namespace {
+
+const PairScanKernel& Chosen() {
+  static const PairScanKernel& chosen =
+      *std::find_if(PairScanKernels().begin(), PairScanKernels().end(),
+                    [](const PairScanKernel& kernel) { return kernel.supported; });
   return chosen;
 }
 
@@ -131,10 +135,10 @@ const Chosen& ChosenScan() {
 
 std::size_t ScanPairs(std::uint32_t key, const std::uint32_t* keys, std::size_t count,
                       const std::uint32_t* bitmap, std::uint32_t indexMask, std::uint32_t* passed) {
-  return ChosenScan().scan(key, keys, count, bitmap, indexMask, passed);
+  return Chosen().scan(key, keys, count, bitmap, indexMask, passed);
 }
 
-const char* PairScanInstructions() { return ChosenScan().name; }
+const char* PairScanInstructions() { return Chosen().name; }
 
 #else
 
@@ -144,6 +148,11 @@ std::size_t ScanPairs(std::uint32_t key, const std::uint32_t* keys, std::size_t 
 }
 
 const char* PairScanInstructions() { return "plain"; }
+
+const std::vector<PairScanKernel>& PairScanKernels() {
+  static const std::vector<PairScanKernel> kernels = {{"plain", ScanPairsPlain, true}};
+  return kernels;
+}
 
 #endif
 

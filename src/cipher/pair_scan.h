@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kelvane {
 
@@ -19,5 +20,20 @@ const char* PairScanInstructions();
 std::size_t ScanPairsPlain(std::uint32_t key, const std::uint32_t* keys, std::size_t count,
                            const std::uint32_t* bitmap, std::uint32_t indexMask,
                            std::uint32_t* passed);
+
+using PairScanFunction = std::size_t (*)(std::uint32_t key, const std::uint32_t* keys,
+                                         std::size_t count, const std::uint32_t* bitmap,
+                                         std::uint32_t indexMask, std::uint32_t* passed);
+
+// One way of running the loop. A build holds every kernel its compiler can make, whether this
+// processor runs it or not: a test compares each one it can run with the plain loop.
+struct PairScanKernel {
+  const char* name;  // as PairScanInstructions() names it
+  PairScanFunction scan;
+  bool supported;  // by this processor
+};
+
+// Widest first; ScanPairs runs the first one supported.
+const std::vector<PairScanKernel>& PairScanKernels();
 
 }  // namespace kelvane

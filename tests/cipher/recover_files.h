@@ -33,6 +33,22 @@ inline std::vector<std::uint8_t> SampleGif() {
   return gif;
 }
 
+// GIF87a, with a global colour table of two entries before the image descriptor.
+inline std::vector<std::uint8_t> SampleGif87a() {
+  std::vector<std::uint8_t> gif = Bytes(
+      std::string_view("GIF87a\x10\0\x10\0\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0\x10\0\x10\0\0", 29));
+  for (int i = 0; i < 48; ++i) gif.push_back(static_cast<std::uint8_t>(i * 13));
+  return gif;
+}
+
+// An ID3v2.4 tag holding a title frame, then the first MPEG audio frame.
+inline std::vector<std::uint8_t> SampleMp3() {
+  std::vector<std::uint8_t> mp3 = Bytes(
+      std::string_view("ID3\x04\0\0\0\0\0\x12TIT2\0\0\0\x08\0\0\x03Minutes\xFF\xFB\x90\x64", 32));
+  for (int i = 0; i < 48; ++i) mp3.push_back(static_cast<std::uint8_t>(i * 23));
+  return mp3;
+}
+
 inline std::vector<std::uint8_t> SampleJpeg() {
   std::vector<std::uint8_t> jpeg = Bytes(std::string_view(
       "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0\x04\x01\x02\xFF\xDA\0\x02",
@@ -45,6 +61,16 @@ inline std::vector<std::uint8_t> SampleText() {
   return Bytes(
       "Minutes of the meeting of 3 March: the budget for the new roof was agreed, and the "
       "garden party moves to June. Next meeting in April.\n");
+}
+
+// Text of about `size` bytes: far more than the bytes the search compares.
+inline std::vector<std::uint8_t> LongText(std::size_t size) {
+  std::vector<std::uint8_t> text;
+  for (int line = 1; text.size() < size; ++line) {
+    const std::string next = "Line " + std::to_string(line) + " of the minutes, as agreed.\n";
+    text.insert(text.end(), next.begin(), next.end());
+  }
+  return text;
 }
 
 // `count` bytes of the alphabet, drawn by `random`.
