@@ -2,9 +2,14 @@
 // and decrypts age files on a thread of its own, stops on Stop and on closing, and refuses what
 // the runs refuse.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "age/age_runs.h"
+#include "burn/burner.h"
 #include "cipher/recover_files.h"
 #include "ui/Unit4.h"
 #include "ui_fixture.h"
@@ -151,6 +156,52 @@ TEST_F(StrongFormatWindowTest, StopEndsARunAndClosingStopsItBeforeTheWindowGoes)
   EXPECT_TRUE(WaitFor([] { return !Form4->Showing(); }));
   EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
   EXPECT_EQ(messages, std::vector<ShownMessage>{});
+}
+
+// Both windows at once: an encrypt in the main window while this window's move burns the legacy
+// file gives the bytes it gives alone. The encrypt's first write waits for two rounds of the burn,
+// which waits for it: drawn from one generator, those rounds would move the pass's keystream.
+TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
+  WriteBytes(dir / "old.enc", EncryptedWith(TextBytes(1 << 20), "abc"));
+  const std::vector<std::uint8_t> plain = PatternBytes(1 << 20);
+  WriteBytes(dir / "plain.bin", plain);
+  std::atomic<int> burnRounds = 0;
+  std::atomic<bool> encryptPaused = false;
+  const auto waitUntil = [](const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ready() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  };
+  const auto named = [](const std::string& path, const std::string& name) {
+    return std::filesystem::path(path).filename() == name;
+  };
+  ScopedFaults faults([&](FileCall& call) {
+    if (call.op == FileOp::Sync && named(call.path, "old.enc")) {
+      ++burnRounds;
+      waitUntil([&] { return encryptPaused.load(); });
+    } else if (call.op == FileOp::Write && named(call.path, "sealed.bin") &&
+               !encryptPaused.exchange(true)) {
+      const int seen = burnRounds;
+      waitUntil([&] { return burnRounds >= seen + 2; });
+    }
+    return 0;
+  });
+
+  Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
+  Form4->Edit4->SetText("1252");
+  Form4->CheckBox1->Click();
+  Click(Form4->Button4);
+  ASSERT_TRUE(WaitFor([] { return Form4->StatusBar1->SimpleText() == kelvane::text::Burning; }));
+  ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefg");
+  Click(Form1->Button6);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_TRUE(WaitFor([] { return !Form4->RunInProgress(); }));
+  EXPECT_TRUE(encryptPaused);
+  EXPECT_GE(burnRounds, 3);
+  EXPECT_EQ(ReadBytes(dir / "sealed.bin"), EncryptedWith(plain, "abcdefg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
+  for (const ShownMessage& shown : messages) {
+    EXPECT_EQ(shown.type, vcl::TMsgDlgType::mtInformation) << shown.text;
+  }
 }
 
 }  // namespace
