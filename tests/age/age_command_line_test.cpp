@@ -81,7 +81,7 @@ TEST(AgeConsole, DecryptShowsNoByteOfTheFileRawAndNamesConvertedAgeFiles) {
     utf16 += '\0';
   }
   const std::string converted =
-      "kelvane-cli: broken: the age file was changed by a CRLF or UTF-16 conversion\n";
+      "kelvane-cli: broken: the age file was changed by a CRLF or UTF-16 conversion.\n";
   const struct {
     const char* name;
     std::string file;
