@@ -59,6 +59,8 @@ BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
       armor = std::make_unique<age::ArmorSource>(source, path);
       inner = std::make_unique<BufferedSource>(*armor);
       return *inner;
+    case age::AgeForm::Converted:
+      throw AgeError("the age file was changed by a CRLF or UTF-16 conversion", path);
     case age::AgeForm::None:
       break;
   }
@@ -155,6 +157,7 @@ RunOutcome AgeRuns::Encrypt(const AgeEncryptRequest& request) {
   std::optional<const char*> refusal;
   if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
   if (!refusal) refusal = SealingRefusal(request.sealing);
+  if (!refusal && SameFile(request.input, request.output)) refusal = text::AgeOutputIsInput;
   if (refusal) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
@@ -355,16 +358,19 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText)
   } else {
     const FolderAndName target = ResolveWriteTarget(path);
     const Folder folder = Folder::Open(target.folder, path);
-    // An existing file, as age-keygen does, is kept: it may be the only copy of another key.
-    if (SameFile(path, path))
-      throw AgeError("the file exists; a new identity replaces no file", path);
+    // An existing file, as age-keygen does, is kept: it may be the only copy of another key. So is
+    // one made meanwhile: the publishing never replaces.
+    const auto exists = [&] {
+      return AgeError("the file exists; a new identity replaces no file", path);
+    };
+    if (SameFile(path, path)) throw exists();
     JunkBlockType junk{};
     std::optional<PendingFile> file =
         PendingFile::Create(folder, path, PendingFile::Named(WipeOnDiscard(junk)));
     file->KeepOwnerOnly();
     file->WipeWhenDiscarded(WipeOnDiscard(junk));
     file->Contents().Write(text.data(), text.size());
-    file->Publish(target.name);
+    if (!file->PublishNew(target.name)) throw exists();
   }
   return age::EncodeRecipient(age::RecipientOf(identity));
 }

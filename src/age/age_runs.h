@@ -22,6 +22,9 @@ namespace text {
 inline constexpr const char* NoPassphrase = "Error: Please enter a passphrase";
 inline constexpr const char* PassphrasesDiffer = "Error: The two passphrases are not identical";
 inline constexpr const char* NoIdentity = "Error: Please give an identity file or a passphrase";
+// The plain file's blocks would be freed unwiped under the age file.
+inline constexpr const char* AgeOutputIsInput =
+    "Error: The output is the input itself: write the age file under another name";
 inline constexpr const char* DerivingKey = "Deriving the key from the passphrase...";
 inline constexpr const char* Migrating = "Moving file to the strong format...";
 inline constexpr const char* Migrated = "File successfully moved to the strong format";

@@ -13,6 +13,8 @@ constexpr std::size_t kColumns = 64;
 constexpr std::size_t kBytesPerLine = kColumns / 4 * 3;
 // Whitespace around the armor is allowed, but not without end.
 constexpr std::size_t kMostWhitespace = 1 << 10;
+// The version line as a conversion to Windows' line ends leaves it.
+constexpr std::string_view kCrlfVersionLine = "age-encryption.org/v1\r\n";
 
 bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -20,14 +22,38 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+bool BeginsArmor(std::string_view start) {
+  const std::size_t text = start.find_first_not_of(" \t\r\n");
+  return text != std::string_view::npos && start.substr(text).starts_with(ArmorBegin);
+}
+
+// The ASCII text that UTF-16 of the given byte order spells, up to its first other character.
+std::string NarrowedUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const std::uint8_t high = bytes[bigEndian ? i : i + 1];
+    const std::uint8_t low = bytes[bigEndian ? i + 1 : i];
+    if (high != 0 || low == 0 || low >= 0x80) break;
+    text += static_cast<char>(low);
+  }
+  return text;
+}
+
 }  // namespace
 
 AgeForm DetectAgeForm(std::span<const std::uint8_t> start) {
-  if (AsText(start).starts_with(VersionPrefix)) return AgeForm::Binary;
-  const auto text = std::find_if_not(start.begin(), start.end(), IsSpace);
-  if (AsText(start.subspan(static_cast<std::size_t>(text - start.begin())))
-          .starts_with(ArmorBegin)) {
-    return AgeForm::Armored;
+  const std::string_view text = AsText(start);
+  if (text.starts_with(kCrlfVersionLine)) return AgeForm::Converted;
+  if (text.starts_with(VersionPrefix)) return AgeForm::Binary;
+  if (BeginsArmor(text)) return AgeForm::Armored;
+  // UTF-16 of either byte order, after its byte order mark or without one.
+  for (const bool bigEndian : {false, true}) {
+    const std::string_view mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const std::size_t skip = text.starts_with(mark) ? mark.size() : 0;
+    const std::string narrow = NarrowedUtf16(start.subspan(skip), bigEndian);
+    if (std::string_view(narrow).starts_with(VersionPrefix) || BeginsArmor(narrow)) {
+      return AgeForm::Converted;
+    }
   }
   return AgeForm::None;
 }
@@ -65,13 +91,17 @@ void ArmorSink::Finish() {
 
 ArmorSource::ArmorSource(BufferedSource& outer, std::string path)
     : outer_(outer), path_(std::move(path)) {
-  std::uint8_t byte = 0;
+  std::uint8_t byte = '\n';
   std::size_t skipped = 0;
   for (;;) {
     const auto next = outer_.Peek(1);
     if (next.empty() || !IsSpace(next[0])) break;
     if (++skipped > kMostWhitespace) throw AgeError("not a valid age file: no armor", path_);
     outer_.ReadFully(&byte, 1);
+  }
+  // Whitespace may stand around the armor, but not on its first line.
+  if (byte != '\n') {
+    throw AgeError("the armor is broken: its BEGIN line is indented", path_);
   }
   if (Line() != ArmorBegin) throw AgeError("not a valid age file: no armor", path_);
 }

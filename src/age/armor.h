@@ -11,10 +11,12 @@ namespace kelvane::age {
 inline constexpr std::string_view ArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
 inline constexpr std::string_view ArmorEnd = "-----END AGE ENCRYPTED FILE-----";
 
-enum class AgeForm { None, Binary, Armored };
+// Converted: an age file that a conversion of its text broke, its version line ended by CRLF, or
+// its version line or armor turned into UTF-16.
+enum class AgeForm { None, Binary, Armored, Converted };
 
 // What the first bytes of a file say it is: age's version line, the armor's first line (after
-// whitespace), or neither.
+// whitespace), either of them converted, or neither.
 AgeForm DetectAgeForm(std::span<const std::uint8_t> start);
 
 // Writes the armor around what it is given: lines of 64 base64 characters.
@@ -34,8 +36,9 @@ class ArmorSink : public ByteSink {
   std::vector<std::uint8_t> pending_;
 };
 
-// Reads what the armor holds, strictly: nothing but whitespace around it, every line but the
-// last 64 characters long, canonical padded base64, LF or CRLF line ends. Throws AgeError
+// Reads what the armor holds, strictly: nothing but whitespace around it (whole lines of it
+// before), every line but the last 64 characters long, canonical padded base64, LF or CRLF line
+// ends. Throws AgeError
 // naming `path` otherwise.
 class ArmorSource : public ByteSource {
  public:

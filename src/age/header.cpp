@@ -4,6 +4,7 @@
 
 #include "age/age_error.h"
 #include "age/base64.h"
+#include "text/shown_content.h"
 
 namespace kelvane::age {
 namespace {
@@ -43,10 +44,9 @@ Header ReadHeader(BufferedSource& source, const std::string& path) {
   std::string version = line();
   if (version != VersionLine) {
     if (version.starts_with(VersionPrefix)) {
-      throw AgeError(
-          "unsupported age version " +
-              version.substr(VersionPrefix.size(), version.size() - VersionPrefix.size() - 1),
-          path);
+      const std::string_view named = std::string_view(version).substr(
+          VersionPrefix.size(), version.size() - VersionPrefix.size() - 1);
+      throw AgeError("unsupported age version " + ShownContent(named), path);
     }
     throw fail("no version line");
   }

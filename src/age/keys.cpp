@@ -7,6 +7,7 @@
 #include "age/base64.h"
 #include "age/bech32.h"
 #include "age/primitives.h"
+#include "text/shown_content.h"
 
 namespace kelvane::age {
 namespace {
@@ -71,6 +72,10 @@ std::string EncodeIdentity(const Key32& secret) {
 }
 
 std::optional<Key32> DecodeIdentity(std::string_view text) {
+  // Identities are written in upper case, as age writes and takes them.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return std::nullopt;
+  }
   auto decoded = DecodeBech32(text);
   if (!decoded) return std::nullopt;
   const WipeOnExit wipe(decoded->bytes);
@@ -96,6 +101,12 @@ std::vector<Key32> ParseIdentities(std::string_view text, const std::string& pat
   std::vector<Key32> keys;
   ForEachKeyLine(text, [&](std::string_view line, std::size_t number) {
     auto key = DecodeIdentity(line);
+    if (!key && line.starts_with(kIdentityHrp)) {
+      throw AgeError("line " + std::to_string(number) +
+                         " is an identity in lower case; age takes them in upper case only "
+                         "(AGE-SECRET-KEY-1...)",
+                     path);
+    }
     if (!key) {
       throw AgeError("line " + std::to_string(number) + " is no age identity (AGE-SECRET-KEY-1...)",
                      path);
@@ -179,8 +190,8 @@ std::optional<FileKey> UnwrapScrypt(const Header& header, std::string_view passp
   }
   const int workFactor = std::stoi(factor);
   if (workFactor > MaxWorkFactor) {
-    throw AgeError("the file asks for a scrypt work factor of " + factor + ", above the " +
-                       std::to_string(MaxWorkFactor) + " this program allows",
+    throw AgeError("the file asks for a scrypt work factor of " + ShownContent(factor) +
+                       ", above the " + std::to_string(MaxWorkFactor) + " this program allows",
                    path);
   }
   if (stanza.body.size() != 32) throw malformed();

@@ -18,7 +18,8 @@ using PublicKey = std::array<std::uint8_t, 32>;
 inline constexpr int DefaultWorkFactor = 18;
 inline constexpr int MaxWorkFactor = 22;
 
-// X25519 keys as text: "age1..." for a recipient, "AGE-SECRET-KEY-1..." for an identity.
+// X25519 keys as text: "age1..." for a recipient, in lower case, and "AGE-SECRET-KEY-1..." for an
+// identity, in upper case; each is refused in the other case.
 std::string EncodeRecipient(const PublicKey& key);
 std::optional<PublicKey> DecodeRecipient(std::string_view text);
 // The returned text is a secret: the caller wipes it.

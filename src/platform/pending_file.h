@@ -80,6 +80,10 @@ class PendingFile {
   // the permission bits (and, where allowed, the owner) of the file it replaces, or the bits a
   // new file gets; its data reaches the disk before the name does, and the folder after.
   void Publish(const std::string& name);
+  // The same where no file stands at `name`, one that may come there meanwhile included: the name
+  // is taken by one system call that never replaces. False where a file stands there: nothing is
+  // published, and the file is still pending.
+  [[nodiscard]] bool PublishNew(const std::string& name);
   // Removes its name, if it has one and the name still means this file, then closes it, without
   // overwriting it; false when the name could not be removed. An unnamed file is freed by its
   // close.
@@ -94,6 +98,10 @@ class PendingFile {
   // Gives the synced result its name. False where it went into the file there instead, as
   // Windows must for an output another program holds, and was released.
   bool TakeName(const std::string& name, const std::string& target, bool replaces);
+  // Gives the synced result its name where no file has it, in one step; false where one does.
+  bool TakeFreeName(const std::string& name, const std::string& target);
+  // Publish, or PublishNew unless `mayReplace`.
+  bool PublishAs(const std::string& name, bool mayReplace);
   // The names in `folder` that UniqueHiddenName could have given; none where it cannot be listed.
   static std::vector<std::string> HiddenNamesIn(const Folder& folder);
   // The file `name` in `folder`, held, if it is a leftover: owner-only, of no other name, and

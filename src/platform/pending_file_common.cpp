@@ -59,17 +59,27 @@ std::optional<PendingFile> PendingFile::TakeFixedName(const Folder& folder,
   }
 }
 
-void PendingFile::Publish(const std::string& name) {
+void PendingFile::Publish(const std::string& name) { PublishAs(name, true); }
+
+bool PendingFile::PublishNew(const std::string& name) { return PublishAs(name, false); }
+
+bool PendingFile::PublishAs(const std::string& name, bool mayReplace) {
   const std::string target = folder_.PathOf(name);
   const bool replaces = PrepareToReplace(name, target);
+  if (replaces && !mayReplace) return false;
   // The data reaches the disk before the name does.
   file_.Sync();
-  if (!TakeName(name, target, replaces)) return;
+  if (mayReplace) {
+    if (!TakeName(name, target, replaces)) return true;  // written into the file there instead
+  } else if (!TakeFreeName(name, target)) {
+    return false;
+  }
   name_.reset();  // the name is the result's now, not this pending file's to remove
   wipe_ = nullptr;
   if (file_.IsOpen()) file_.Close();
   // And the folder after it.
   folder_.Sync();
+  return true;
 }
 
 std::vector<PendingFile> PendingFile::Leftovers(const Folder& folder) {

@@ -170,6 +170,18 @@ TEST(Keys, ReadTheIdentityAndRecipientOfTheFormatsExample) {
   EXPECT_FALSE(DecodeIdentity("age1zvkyg2lqzraa2lnjvqej32nkuu0ues2s82hzrye869xeexvn73equnujwj"));
   EXPECT_FALSE(DecodeRecipient("age1zvkyg2lqzraa2lnjvqej32nkuu0ues2s82hzrye869xeexvn73equnujwq"));
   EXPECT_FALSE(DecodeRecipient("AGE1ZVKYG2LQZRAA2LNJVQEJ32NKUU0UES2S82HZRYE869XEEXVN73EQUNUJWJ"));
+  // An identity in lower case, valid Bech32 as it is, is refused as age refuses it, and said so.
+  const std::string lower =
+      "age-secret-key-1gfpyysjzgfpyysjzgfpyysjzgfpyysjzgfpyysjzgfpyysjzgfpq4egaex";
+  EXPECT_FALSE(DecodeIdentity(lower));
+  try {
+    ParseIdentities("# created by hand\n" + lower + "\n", "me.key");
+    ADD_FAILURE() << "a lower-case identity was taken";
+  } catch (const AgeError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "line 2 is an identity in lower case; age takes them in upper case only "
+              "(AGE-SECRET-KEY-1...)");
+  }
 }
 
 class StringSource : public ByteSource {
@@ -228,8 +240,10 @@ TEST(Armor, RoundTripsEveryLengthAroundALine) {
     ArmorSink armor(sink);
     armor.Write(bytes.data(), bytes.size());
     armor.Finish();
-    for (const std::string& around : {std::string(), std::string("\r\n \t")}) {
-      StringSource source(around + sink.text + around);
+    // Whitespace before the armor in lines of its own, and any after it.
+    const std::pair<std::string, std::string> arounds[] = {{"", ""}, {" \t\r\n\n", "\r\n \t"}};
+    for (const auto& [before, after] : arounds) {
+      StringSource source(before + sink.text + after);
       BufferedSource buffered(source);
       ArmorSource unarmored(buffered, "f");
       Bytes read(size + 10);

@@ -73,6 +73,19 @@ check "a foreign identity: no identity matches, naming the file" \
   grep -q "^kelvane-cli: to-ours.age: no identity matches" wrong.err
 check "  and exit status 1, no output" test "$status" -eq 1 -a ! -e opened-9
 
+# As strict as age: an identity in lower case, and an armor whose BEGIN line is indented, are
+# refused by both, with no output.
+tr 'A-Z' 'a-z' <theirs.key >lower.key
+"$cli" decrypt -i lower.key theirs-r.age opened-13 2>lower.err >/dev/null && status=0 || status=$?
+check "an identity in lower case is refused" test "$status" -eq 1 -a ! -e opened-13
+check "  saying so" grep -q "^kelvane-cli: lower.key: line 3 is an identity in lower case" lower.err
+check "  as age refuses it" bash -c "! age -d -i lower.key -o opened-14 theirs-r.age 2>/dev/null"
+(printf ' '; cat theirs-r.asc) >indented.asc
+"$cli" decrypt -i theirs.key indented.asc opened-15 2>indented.err >/dev/null && status=0 || status=$?
+check "an armor indented on its BEGIN line is refused" test "$status" -eq 1 -a ! -e opened-15
+check "  saying so" grep -q "^kelvane-cli: indented.asc: the armor is broken: its BEGIN line is indented" indented.err
+check "  as age refuses it" bash -c "! age -d -i theirs.key -o opened-16 indented.asc 2>/dev/null"
+
 # A legacy file of text with a marker, moved to age: age opens it, and no write of the moving
 # process carries a plain byte of it. The same trace of a legacy decrypt shows the marker, so the
 # trace does see plain bytes where they are written.

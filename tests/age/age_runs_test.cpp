@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,22 @@ TEST_F(AgeRunsTest, RefusesEveryMalformedFileNamingItAndLeavingNothing) {
 
   std::string manyStanzas = "age-encryption.org/v1\n";
   for (int i = 0; i < 1000000; ++i) manyStanzas += "-> a\n\n";
+  // A version is shown up to its 64th character.
+  const std::string longVersionCut =
+      "unsupported age version " + std::string(64, 'v') + "\xE2\x80\xA6";
+  // The valid file with one bit of its MAC's `index`th byte changed.
+  const auto macChanged = [&](std::size_t index) {
+    const std::size_t at = validText.find("\n--- ") + 5;
+    Bytes mac = *age::DecodeBase64(validText.substr(at, 43));
+    mac[index] ^= 1;
+    return Text(validText.substr(0, at) + age::EncodeBase64(mac) + validText.substr(at + 43));
+  };
+  // A header whose scrypt stanza asks for `factor`, its body a byte short: a factor that is
+  // allowed gets as far as the body.
+  const auto scryptAsking = [&](const char* factor) {
+    const age::Stanza stanza{{"scrypt", age::EncodeBase64(Bytes(16, 1)), factor}, Bytes(31, 1)};
+    return Text(Crafted(good.fileKey, {stanza}).header);
+  };
 
   const struct {
     const char* name;
@@ -181,12 +200,19 @@ TEST_F(AgeRunsTest, RefusesEveryMalformedFileNamingItAndLeavingNothing) {
   } cases[] = {
       {"empty file", {}, "not an age file"},
       {"other version", Text("age-encryption.org/v2\n-> a\n\n"), "unsupported age version v2"},
+      // A file's bytes never reach a terminal raw: a retitled window and a cleared screen.
+      {"a version of terminal escapes", Text("age-encryption.org/\x1b]0;pwned\x07\x1b[2J\n"),
+       "unsupported age version \\x1b]0;pwned\\x07\\x1b[2J"},
+      {"a version of 1000 characters", Text("age-encryption.org/" + std::string(1000, 'v') + "\n"),
+       longVersionCut.c_str()},
       {"no stanza", Text("age-encryption.org/v1\n--- " + std::string(43, 'A') + "\n"),
        "the header has no stanza"},
       {"a million stanzas", Text(manyStanzas), "too many stanzas"},
       {"work factor 40",
        Text(replaced(validText, scryptLine, replaced(scryptLine, " 10\n", " 40\n"))),
        "work factor of 40"},
+      {"work factor 23", scryptAsking("23"), "work factor of 23, above the 22"},
+      {"work factor 22, its body short", scryptAsking("22"), "malformed scrypt stanza"},
       {"work factor with a leading zero",
        Text(replaced(validText, scryptLine, replaced(scryptLine, " 10\n", " 010\n"))),
        "malformed scrypt stanza"},
@@ -201,6 +227,8 @@ TEST_F(AgeRunsTest, RefusesEveryMalformedFileNamingItAndLeavingNothing) {
        "beside other stanzas"},
       {"header cut short", Text(validText.substr(0, 60)), "cut short"},
       {"MAC altered", Text(replaced(validText, "--- ", "--- AAA")), "MAC"},
+      {"MAC changed in its first byte", macChanged(0), "its MAC does not match"},
+      {"MAC changed in its last byte", macChanged(31), "its MAC does not match"},
       {"payload cut in its last chunk", Bytes(valid.begin(), valid.end() - 10), "cut short"},
       {"payload cut after a full chunk", good.File({full}), "cut short"},
       {"no payload at all", Text(good.header), "cut short"},
@@ -220,18 +248,43 @@ TEST_F(AgeRunsTest, RefusesEveryMalformedFileNamingItAndLeavingNothing) {
       {"armor with non-canonical base64", Text(replaced(armored, "=\n-----END", "\n-----END")),
        "armor is broken"},
       {"armor in lowercase", Text(replaced(armored, "BEGIN AGE", "begin age")), "not an age file"},
+      // A full line that ends in padding is the last.
+      {"armor with a padded full line before its last",
+       Text(replaced(armored, "-----\n", "-----\n" + std::string(62, 'A') + "==\n")),
+       "armor is broken"},
+      // Whitespace may come before the armor in lines of its own, not before it on its line.
+      {"armor after a space", Text(" " + armored), "its BEGIN line is indented"},
+      {"armor after a line of whitespace and a tab", Text(" \r\n\t" + armored),
+       "its BEGIN line is indented"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes("broken", c.file);
-    EXPECT_NE(DecryptError("broken", "pw").find(c.error), std::string::npos)
-        << DecryptError("broken", "pw");
+    const std::string error = DecryptError("broken", "pw");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
   }
 
-  // The valid file opens, so the cases fail for what each one breaks.
+  // The valid file opens, so the cases fail for what each one breaks; so does an armored one whose
+  // last full line ends in padding, after lines of whitespace.
   WriteBytes("valid", valid);
   EXPECT_EQ(runs.Decrypt({"valid", "out", "pw", {}}), RunOutcome::Completed);
   std::filesystem::remove("out");
+  bool fullPaddedLine = false;
+  for (std::size_t size = 1000; size < 1100 && !fullPaddedLine; ++size) {
+    WriteBytes("plain", PatternBytes(size));
+    ASSERT_EQ(runs.Encrypt({"plain", "armored", Passphrase("pw", true)}), RunOutcome::Completed);
+    const Bytes bytes = ReadBytes("armored");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t end = text.rfind("\n-----END");
+    if (text[end - 1] != '=' || text.rfind('\n', end - 1) != end - 65) continue;
+    WriteBytes("armored", Text(" \t\r\n\n" + text));
+    ASSERT_EQ(runs.Decrypt({"armored", "out", "pw", {}}), RunOutcome::Completed);
+    EXPECT_EQ(ReadBytes("out"), PatternBytes(size));
+    std::filesystem::remove("out");
+    fullPaddedLine = true;
+  }
+  EXPECT_TRUE(fullPaddedLine);
 
   // A line of 1 GiB with no line end is refused after its first few KiB (a sparse file).
   WriteBytes("long", Text("age-encryption.org/v1\n-> "));
@@ -263,9 +316,22 @@ TEST_F(AgeRunsTest, TellsAWrongPassphraseOrIdentityAndChecksX25519Stanzas) {
     const Crafted crafted(fileKey, {stanza});
     WriteBytes("crafted", crafted.File({crafted.Chunk(0, true, 10)}));
   };
-  // An ephemeral share of zero gives a shared secret of zeros.
-  withStanza(age::Stanza{{"X25519", age::EncodeBase64(Bytes(32, 0))}, Bytes(32, 1)});
-  EXPECT_NE(DecryptError("crafted", "", {"right.key"}).find("low-order"), std::string::npos);
+  // A share of low order gives a shared secret of zeros: zero itself, one, a point of order 8,
+  // and p, which is zero unreduced.
+  Bytes one(32, 0);
+  one[0] = 1;
+  Bytes p(32, 0xff);
+  p[0] = 0xed;
+  p[31] = 0x7f;
+  const std::vector<std::uint8_t> orderEight = {0xe0, 0xeb, 0x7a, 0x7c, 0x3b, 0x41, 0xb8, 0xae,
+                                                0x16, 0x56, 0xe3, 0xfa, 0xf1, 0x9f, 0xc4, 0x6a,
+                                                0xda, 0x09, 0x8d, 0xeb, 0x9c, 0x32, 0xb1, 0xfd,
+                                                0x86, 0x62, 0x05, 0x16, 0x5f, 0x49, 0xb8, 0x00};
+  for (const Bytes& share : {Bytes(32, 0), one, orderEight, p}) {
+    withStanza(age::Stanza{{"X25519", age::EncodeBase64(share)}, Bytes(32, 1)});
+    EXPECT_NE(DecryptError("crafted", "", {"right.key"}).find("low-order"), std::string::npos)
+        << age::EncodeBase64(share);
+  }
   withStanza(age::Stanza{{"X25519", age::EncodeBase64(Bytes(32, 9))}, Bytes(33, 1)});
   EXPECT_NE(DecryptError("crafted", "", {"right.key"}).find("malformed X25519"), std::string::npos);
   withStanza(age::Stanza{{"X25519", age::EncodeBase64(Bytes(32, 9)), "extra"}, Bytes(32, 1)});
@@ -302,6 +368,166 @@ TEST_F(AgeRunsTest, AStopLeavesNoOutput) {
   };
   EXPECT_EQ(runs.Encrypt({"plain", "sealed", Passphrase("pw")}), RunOutcome::Stopped);
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"plain"});
+}
+
+// An age file whose text was converted, its line ends to CRLF or the whole to UTF-16, is named as
+// an age file changed so, never taken for a legacy file.
+TEST_F(AgeRunsTest, AnAgeFileChangedByACrlfOrUtf16ConversionIsNamedSo) {
+  WriteBytes("plain", PatternBytes(5000));
+  ASSERT_EQ(runs.Encrypt({"plain", "binary", Passphrase("pw")}), RunOutcome::Completed);
+  ASSERT_EQ(runs.Encrypt({"plain", "armored", Passphrase("pw", true)}), RunOutcome::Completed);
+  const Bytes binary = ReadBytes("binary");
+  const Bytes armored = ReadBytes("armored");
+  const auto crlf = [](const Bytes& bytes) {
+    Bytes converted;
+    for (const std::uint8_t b : bytes) {
+      if (b == '\n') converted.push_back('\r');
+      converted.push_back(b);
+    }
+    return converted;
+  };
+  // Each byte as a character of its own, as from Latin-1; after a byte order mark or without.
+  const auto utf16 = [](const Bytes& bytes, bool bigEndian, bool mark) {
+    Bytes converted;
+    if (mark) converted = bigEndian ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
+    for (const std::uint8_t b : bytes) {
+      converted.push_back(bigEndian ? 0 : b);
+      converted.push_back(bigEndian ? b : 0);
+    }
+    return converted;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"CRLF", crlf(binary)},
+      {"UTF-16 LE with its mark", utf16(binary, false, true)},
+      {"UTF-16 BE with its mark", utf16(binary, true, true)},
+      {"UTF-16 LE", utf16(binary, false, false)},
+      {"UTF-16 BE", utf16(binary, true, false)},
+      {"armored, UTF-16 LE with its mark", utf16(armored, false, true)},
+      {"armored, UTF-16 BE", utf16(armored, true, false)},
+      {"armored after a line end, UTF-16 LE",
+       utf16(Text("\r\n" + std::string(armored.begin(), armored.end())), false, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("converted", c.file);
+    EXPECT_EQ(IsAgeFile("converted"), std::optional<bool>(true));
+    EXPECT_EQ(DecryptError("converted", "pw"),
+              "the age file was changed by a CRLF or UTF-16 conversion");
+  }
+  // Armor may have CRLF line ends.
+  WriteBytes("converted", crlf(armored));
+  ASSERT_EQ(runs.Decrypt({"converted", "out", "pw", {}}), RunOutcome::Completed);
+  EXPECT_EQ(ReadBytes("out"), PatternBytes(5000));
+}
+
+// An age file written over its own plain input would free the plain blocks unwiped.
+TEST_F(AgeRunsTest, EncryptRefusesAnOutputThatIsItsInputBeforeWritingAnything) {
+  const Bytes plain = PatternBytes(5000);
+  WriteBytes("plain", plain);
+  std::filesystem::create_hard_link("plain", "hard");
+  std::filesystem::create_symlink("plain", "link");
+  for (const std::string& output : {std::string("plain"), std::string("./plain"), dir / "plain",
+                                    std::string("hard"), std::string("link")}) {
+    SCOPED_TRACE(output);
+    window.calls.clear();
+    EXPECT_EQ(runs.Encrypt({"plain", output, Passphrase("pw")}), RunOutcome::Refused);
+    EXPECT_EQ(window.calls,
+              std::vector<std::string>{std::string("error: ") + text::AgeOutputIsInput});
+    EXPECT_EQ(ReadBytes("plain"), plain);
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"hard", "link", "plain"}));
+}
+
+// A file made at the name after keygen looked is kept, and keygen says so: an unnamed identity
+// file is linked under the name, a named stand-in renamed, or where the file system cannot rename
+// without replacing, linked; none of them replaces.
+TEST_F(AgeRunsTest, KeygenReplacesNoFileMadeAfterItLooked) {
+  const Bytes theirs = Text("someone's only copy of a key\n");
+  const struct {
+    const char* name;
+    bool named;
+    bool renameRefused;
+    bool madeMeanwhile;
+  } cases[] = {
+      {"unnamed", false, false, true},
+      {"named", true, false, true},
+      {"named, no rename without replacing", true, true, true},
+      {"named, no rename without replacing, the name free", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("me.key");
+    bool made = false;
+    const std::string error = testing::ErrorOf([&] {
+      testing::ScopedFaults faults([&](FileOp op, const std::string&) {
+        if (c.named && op == FileOp::CreateUnnamed) return EOPNOTSUPP;
+        if (op != FileOp::Link && op != FileOp::Rename) return 0;
+        if (c.madeMeanwhile && !made) WriteBytes("me.key", theirs);
+        made = true;
+        return c.renameRefused && op == FileOp::Rename ? EINVAL : 0;
+      });
+      GenerateIdentity("me.key", nullptr);
+    });
+    EXPECT_TRUE(made);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"me.key"});
+    if (c.madeMeanwhile) {
+      EXPECT_EQ(error, "the file exists; a new identity replaces no file");
+      EXPECT_EQ(ReadBytes("me.key"), theirs);
+    } else {
+      EXPECT_EQ(error, "");
+      const Bytes key = ReadBytes("me.key");
+      EXPECT_EQ(age::ParseIdentities(std::string(key.begin(), key.end()), "me.key").size(), 1u);
+      EXPECT_EQ(std::filesystem::status("me.key").permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+  }
+}
+
+// The plain bytes a decrypt wrote before it was given up, stopped or at a damaged chunk, are
+// overwritten and on the disk before its result goes, unnamed or a named stand-in.
+TEST_F(AgeRunsTest, ADecryptGivenUpMidwayWipesWhatItWrote) {
+  const Crafted good;
+  // More than the plain side's buffer holds, then a chunk that does not open.
+  std::vector<Bytes> chunks;
+  for (std::uint64_t i = 0; i < 6; ++i) chunks.push_back(good.Chunk(i, false, kChunk));
+  Bytes damaged = good.Chunk(6, false, kChunk);
+  damaged[100] ^= 1;
+  chunks.push_back(damaged);
+  chunks.push_back(good.Chunk(7, true, 10));
+  WriteBytes("damaged", good.File(chunks));
+  chunks[6] = good.Chunk(6, false, kChunk);
+  WriteBytes("whole", good.File(chunks));
+  for (const bool named : {false, true}) {
+    for (const bool stopped : {false, true}) {
+      SCOPED_TRACE(std::string(named ? "named" : "unnamed") + (stopped ? ", stopped" : ""));
+      state.StopRequested = 0;
+      testing::FileWatch result("out");
+      const std::string error = testing::ErrorOf([&] {
+        testing::ScopedFaults faults(
+            testing::Watching({&result}, [&](FileOp op, const std::string& path) {
+              if (stopped && op == FileOp::Write && path == "out") state.StopRequested = 1;
+              return named ? testing::RefuseUnnamed(op) : 0;
+            }));
+        EXPECT_EQ(runs.Decrypt({stopped ? "whole" : "damaged", "out", "pw", {}}),
+                  RunOutcome::Stopped);
+      });
+      EXPECT_EQ(!error.empty(), !stopped) << error;
+      ASSERT_TRUE(result.atRelease.has_value());
+      const Bytes& left = *result.atRelease;
+      EXPECT_GE(result.largest, std::int64_t{4} * static_cast<std::int64_t>(kChunk));
+      EXPECT_EQ(left.size(), OverwrittenSize(static_cast<std::uint64_t>(result.largest)));
+      // One block over and over, no plain byte.
+      bool repeats = left.size() >= 255;
+      for (std::size_t i = 255; repeats && i < left.size(); ++i) repeats = left[i] == left[i % 255];
+      EXPECT_TRUE(repeats);
+      EXPECT_FALSE(std::equal(left.begin(), left.begin() + 255, PatternBytes(kChunk).begin()));
+      EXPECT_TRUE(result.syncedAtRelease);
+      EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"damaged", "whole"}));
+    }
+  }
 }
 
 class MigrateTest : public AgeRunsTest {

@@ -212,6 +212,29 @@ TEST_P(PendingFileTest, ReleasedDiscardedOrFailingItLeavesNothing) {
   EXPECT_EQ(ReadBytes("target"), (std::vector<std::uint8_t>{1}));
 }
 
+// Published as new, it takes a free name only: a file at the name stays as it is, one made after
+// the look too, and the file is still pending.
+TEST_P(PendingFileTest, PublishedAsNewItReplacesNoFile) {
+  const Folder folder = Folder::Open("");
+  WriteBytes("taken", {1});
+  std::optional<PendingFile> pending = Create(folder);
+  pending->Contents().Write("xy", 2);
+  EXPECT_FALSE(pending->PublishNew("taken"));
+  {
+    // Made between the look and the system call that names the result.
+    testing::ScopedFaults faults([&](FileCall& call) {
+      if (call.op == FileOp::Link || call.op == FileOp::Rename) WriteBytes("late", {2});
+      return 0;
+    });
+    EXPECT_FALSE(pending->PublishNew("late"));
+  }
+  EXPECT_TRUE(pending->PublishNew("free"));
+  EXPECT_EQ(ReadBytes("taken"), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(ReadBytes("late"), std::vector<std::uint8_t>{2});
+  EXPECT_EQ(ReadBytes("free"), (std::vector<std::uint8_t>{'x', 'y'}));
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (std::vector<std::string>{"free", "late", "taken"}));
+}
+
 TEST(PendingFile, NamedStandInsAreLockedForTheirLife) {
   TempDir dir;
   const Folder folder = Folder::Open("");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/io_error.h"
@@ -194,6 +195,40 @@ bool PendingFile::TakeName(const std::string& name, const std::string& target, b
     // Named now: the discard removes that name again.
     name_ = temporary;
     ThrowIoError(err, target);
+  }
+  return true;
+}
+
+bool PendingFile::TakeFreeName(const std::string& name, const std::string& target) {
+  // A link never replaces: an unnamed file is linked straight under the name.
+  if (!name_) {
+    try {
+      LinkUnder(name);
+      return true;
+    } catch (const IoError& error) {
+      if (error.Errno() == EEXIST) return false;
+      throw;
+    }
+  }
+  const int renamed = SystemCall(FileOp::Rename, target, -1, [&] {
+    return ::renameat2(folder_.Fd(), name_->c_str(), folder_.Fd(), name.c_str(), RENAME_NOREPLACE);
+  });
+  if (renamed == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) ThrowIoError(errno, target);
+  // A file system that cannot rename so: a link under the name, then the stand-in's name goes.
+  const int linked = SystemCall(FileOp::Link, target, file_.Fd(), [&] {
+    return ::linkat(folder_.Fd(), name_->c_str(), folder_.Fd(), name.c_str(), 0);
+  });
+  if (linked != 0) {
+    if (errno == EEXIST) return false;
+    ThrowIoError(errno, target);
+  }
+  // Published already: a stand-in's name that stays is a second name of the whole result, no
+  // reason to fail it, let alone to wipe it.
+  try {
+    (void)RemoveOwnName();
+  } catch (const IoError&) {
   }
   return true;
 }

@@ -300,6 +300,16 @@ bool PendingFile::TakeName(const std::string&, const std::string& target, bool r
   return true;
 }
 
+bool PendingFile::TakeFreeName(const std::string& name, const std::string& target) {
+  // A move that may not replace: the system refuses it where a file has the name by then.
+  try {
+    return TakeName(name, target, false);
+  } catch (const IoError& error) {
+    if (error.Code() == ERROR_ALREADY_EXISTS || error.Code() == ERROR_FILE_EXISTS) return false;
+    throw;
+  }
+}
+
 bool PendingFile::RemoveOwnName() { return MarkForDeletion(file_.Fd(), file_.Path(), true); }
 
 }  // namespace kelvane
