@@ -25,10 +25,10 @@ String TitleFromProgramPath(const String& path) {
   const auto slash = path.find_last_of("/\\");
   String name = path.substr(slash == String::npos ? 0 : slash + 1);
   name = name.substr(0, name.find('.'));
-  for (char& character : name) {
-    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  // The first letter stays as the file name has it; only the rest is lowered.
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
   }
-  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;
 }
 

@@ -19,7 +19,8 @@ void WakeMainThread();
 
 // What the shared code keeps for the back ends.
 void SetApplication(TApplication* application);
-// The program file's name up to its first ".", capitalised: "kelvane.exe" is "Kelvane".
+// The program file's name up to its first ".", lowered after its first letter, which stays as it
+// is: "KELVANE.EXE" is "Kelvane", "kelvane" is "kelvane".
 String TitleFromProgramPath(const String& path);
 
 }  // namespace vcl::backend

@@ -67,7 +67,9 @@ bool TOpenDialog::Execute() {
   FileName = TextOf(path.lexically_normal());
   // The run's working file goes to the chosen file's folder; a folder that is gone by now leaves
   // the current directory as it was, and the run reports what it meets there.
-  std::filesystem::current_path(path.parent_path(), error);
+  if (!Options.contains(TOpenOption::ofNoChangeDir)) {
+    std::filesystem::current_path(path.parent_path(), error);
+  }
   return true;
 }
 

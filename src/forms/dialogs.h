@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "forms/events.h"
 
@@ -23,15 +24,23 @@ using MessageHook =
     std::function<void(TMsgDlgType type, const String& caption, const String& text)>;
 void SetMessageHook(MessageHook hook);
 
+enum class TOpenOption {
+  ofNoChangeDir,  // a confirmed choice leaves the current directory as it was
+};
+using TOpenOptions = std::set<TOpenOption>;
+
 // The system's file-open dialog. A confirmed choice leaves the chosen file's folder as the
-// current directory, which decides where the working file of a run goes.
+// current directory, which decides where the working file of a run goes, unless the dialog's
+// options hold ofNoChangeDir.
 class TOpenDialog {
  public:
   TOpenDialog(TForm* owner, String name) : owner_(owner), name_(std::move(name)) {}
 
   String Title;
-  String Filter;  // a description only: every file is listed
+  // A description only: every file is listed under it. With none, the dialog has no filter.
+  String Filter;
   String FileName;
+  TOpenOptions Options;
 
   bool Execute();
 

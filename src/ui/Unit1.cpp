@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 
+#include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
+#include "platform/quoted_name.h"
 #include "platform/secrets.h"
 #include "text/utf8.h"
 #include "ui/Unit2.h"
@@ -24,6 +26,20 @@ namespace {
 namespace text {
 constexpr const char* ClosingAfterBurn = "Kelvane will close when the burn has finished";
 }  // namespace text
+
+// A file in the strong format decrypted the legacy way would give noise: the Decrypt view refuses
+// it, once the checks the run makes first have passed, so that those keep their order.
+std::optional<std::string> StrongFormatRefusal(const kelvane::CipherRequest& request) {
+  if (request.direction != kelvane::Direction::Decrypt) return std::nullopt;
+  if (request.input.empty() || request.output.empty()) return std::nullopt;
+  if (kelvane::PasswordRefusal(request.password, request.passwordAgain, request.codePage)) {
+    return std::nullopt;
+  }
+  // A file that cannot be read is left to the run, which tells why.
+  if (kelvane::IsAgeFile(request.input) != std::optional<bool>(true)) return std::nullopt;
+  return "Error: " + kelvane::QuoteName(request.input) +
+         " is in the strong format: open it with Tools > Strong Format";
+}
 
 // Bind a handler of the form to an event of one of its components.
 template <class Form>
@@ -102,12 +118,13 @@ void TForm1::CreateComponents() {
   BurnaFile1 = new vcl::TMenuItem(MainMenu1, "BurnaFile1", "Burn a File");
   N1 = new vcl::TMenuItem(MainMenu1, "N1", "-");
   About1 = new vcl::TMenuItem(MainMenu1, "About1", "Exit");
-  StrongFormat1 = new vcl::TMenuItem(MainMenu1, "StrongFormat1", "Strong Format...");
-  RecoveraPassword1 = new vcl::TMenuItem(MainMenu1, "RecoveraPassword1", "Recover a Password...");
-  for (vcl::TMenuItem* item :
-       {Encrypt1, Decrypt1, BurnaFile1, StrongFormat1, RecoveraPassword1, N1, About1}) {
-    File1->Add(item);
-  }
+  for (vcl::TMenuItem* item : {Encrypt1, Decrypt1, BurnaFile1, N1, About1}) File1->Add(item);
+  // The windows added to the legacy program have a menu of their own, leaving File as it was.
+  Tools1 = new vcl::TMenuItem(MainMenu1, "Tools1", "&Tools");
+  MainMenu1->Add(Tools1);
+  StrongFormat1 = new vcl::TMenuItem(MainMenu1, "StrongFormat1", "&Strong Format...");
+  RecoveraPassword1 = new vcl::TMenuItem(MainMenu1, "RecoveraPassword1", "&Recover a Password...");
+  for (vcl::TMenuItem* item : {StrongFormat1, RecoveraPassword1}) Tools1->Add(item);
   SetMenu(MainMenu1);
 
   Button9 = new TButton(this, "Button9", "Decrypt");
@@ -292,6 +309,10 @@ void TForm1::StartCipherRun(kelvane::Direction direction) {
                                        false,  // a busy working copy is refused, not waited for
                                        passwordCodePage_.CodePage()};
   StartRun(RunKind::Cipher, [this, request](RunObserver& observer) {
+    if (const std::optional<std::string> refusal = StrongFormatRefusal(request)) {
+      observer.Message(MessageType::Error, *refusal);
+      return RunOutcome::Refused;
+    }
     return kelvane::CipherRuns(observer, state_).Run(request);
   });
 }

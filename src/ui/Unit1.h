@@ -67,8 +67,9 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* Help1;                          // menu bar "Help": the Help window
   vcl::TMenuItem* About2;                         // menu bar "About": the About window
   vcl::TProgressBar* ProgressBar1;                // a run's progress, beside the status text
-  vcl::TMenuItem* StrongFormat1;                  // File > "Strong Format...": its window
-  vcl::TMenuItem* RecoveraPassword1;              // File > "Recover a Password...": its window
+  vcl::TMenuItem* Tools1;                         // "Tools" menu, after File
+  vcl::TMenuItem* StrongFormat1;                  // Tools > "Strong Format...": its window
+  vcl::TMenuItem* RecoveraPassword1;              // Tools > "Recover a Password...": its window
 
   // View switches.
   void Button1Click(vcl::TObject* sender);

@@ -30,6 +30,9 @@ TForm4::~TForm4() = default;
 void TForm4::CreateComponents() {
   OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
   OpenDialog1->Filter = "*.*";
+  // The current directory is where the main window's runs put their working file: the folder
+  // of the file chosen last in one of its views, which a choice here must not move.
+  OpenDialog1->Options.insert(vcl::TOpenOption::ofNoChangeDir);
   const auto row = [this](const char* labelName, const char* caption, const char* editName,
                           const char* accessibleName, int top, int width, TLabel*& label,
                           TEdit*& edit) {

@@ -57,6 +57,8 @@ void TForm5::CreateComponents() {
   OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
   OpenDialog1->Title = "File to Find the Password Of";
   OpenDialog1->Filter = "*.*";
+  // The current directory is the main window's, where its runs put their working file.
+  OpenDialog1->Options.insert(vcl::TOpenOption::ofNoChangeDir);
   Button1 = new TButton(this, "Button1", "Browse");
   Button1->SetBounds(368, 16, 65, 25);
   Label2 = new TLabel(this, "Label2", "Alphabet:");

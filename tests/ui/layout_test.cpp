@@ -92,20 +92,31 @@ TEST_F(WindowsTest, TheMainWindowsLayoutTable) {
   EXPECT_EQ(Form1->UpDown1->Min, 1);
   EXPECT_EQ(Form1->UpDown1->Max, 999);
   EXPECT_EQ(Form1->UpDown1->Position, 50);
-  EXPECT_EQ(Form1->OpenDialog1->Title, "File to Encrypt");
-  EXPECT_EQ(Form1->OpenDialog2->Title, "Output File..");
-  EXPECT_EQ(Form1->OpenDialog3->Title, "File to Burn...");
+  // Title and filter of each dialog; the burn dialog has no filter at all.
+  const std::pair<vcl::TOpenDialog*, std::pair<String, String>> dialogs[] = {
+      {Form1->OpenDialog1.get(), {"File to Encrypt", "*.*"}},
+      {Form1->OpenDialog2.get(), {"Output File..", "*.*"}},
+      {Form1->OpenDialog3.get(), {"File to Burn...", ""}},
+  };
+  for (const auto& [dialog, titleAndFilter] : dialogs) {
+    EXPECT_EQ((std::pair{dialog->Title, dialog->Filter}), titleAndFilter) << dialog->Name();
+    EXPECT_TRUE(dialog->Options.empty()) << dialog->Name();
+  }
 
-  // The menu bar, its File menu and their items, in order.
-  EXPECT_EQ(ItemsOf(Form1->MainMenu1->Items()),
-            (Items{{"File1", "&File"}, {"Help1", "&Help"}, {"About2", "About"}}));
+  // The menu bar, its File and Tools menus and their items, in order.
+  EXPECT_EQ(
+      ItemsOf(Form1->MainMenu1->Items()),
+      (Items{{"File1", "&File"}, {"Tools1", "&Tools"}, {"Help1", "&Help"}, {"About2", "About"}}));
   EXPECT_EQ(ItemsOf(Form1->File1), (Items{{"Encrypt1", "Encrypt"},
                                           {"Decrypt1", "Decrypt"},
                                           {"BurnaFile1", "Burn a File"},
-                                          {"StrongFormat1", "Strong Format..."},
-                                          {"RecoveraPassword1", "Recover a Password..."},
                                           {"N1", "-"},
                                           {"About1", "Exit"}}));
+  EXPECT_EQ(ItemsOf(Form1->Tools1), (Items{{"StrongFormat1", "&Strong Format..."},
+                                           {"RecoveraPassword1", "&Recover a Password..."}}));
+  for (vcl::TMenuItem* command : {Form1->Help1, Form1->About2}) {
+    EXPECT_TRUE(command->Items().empty()) << command->Name();
+  }
 }
 
 TEST_F(WindowsTest, TheHelpAndAboutWindowsLayoutTables) {

@@ -1,6 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "age/age_runs.h"
+#include "cipher/cipher_runs.h"
+#include "platform/quoted_name.h"
+#include "ui/Unit4.h"
+#include "ui/Unit5.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -168,6 +173,36 @@ TEST_F(WindowsTest, BrowseButtonsFillTheirBoxAndMoveTheCurrentDirectory) {
   EXPECT_EQ(dialogStartFiles[2], chosen);
 }
 
+// The Strong Format and Recover windows browse without moving the current directory: it stays
+// the folder of the file chosen last in one of the main window's views, where its runs work.
+TEST_F(WindowsTest, OnlyTheMainWindowsDialogsMoveTheCurrentDirectory) {
+  for (const char* folder : {"views", "other"})
+    std::filesystem::create_directory(dir.Path() / folder);
+  const String elsewhere = (dir.Path() / "other" / "file.bin").string();
+  Click(Form1->Button2);
+  AnswerFileDialog((dir.Path() / "views" / "in.bin").string());
+  Click(Form1->Button4);
+  ASSERT_EQ(std::filesystem::current_path(), dir.Path() / "views");
+
+  const std::pair<vcl::TButton*, vcl::TEdit*> browsers[] = {
+      {Form4->Button1, Form4->Edit1},
+      {Form4->Button2, Form4->Edit2},
+      {Form4->Button3, Form4->Edit7},
+      {Form5->Button1, Form5->Edit1},
+  };
+  for (const auto& [button, box] : browsers) {
+    SCOPED_TRACE(button->Owner()->Name() + " " + button->Name());
+    AnswerFileDialog(elsewhere);
+    Click(button);
+    EXPECT_EQ(box->Text(), elsewhere);
+    EXPECT_EQ(std::filesystem::current_path(), dir.Path() / "views");
+  }
+
+  AnswerFileDialog(elsewhere);
+  Click(Form1->Button5);
+  EXPECT_EQ(std::filesystem::current_path(), dir.Path() / "other");
+}
+
 // Each arrow steps from the number in the box when it holds one within 1 to 999, ends included,
 // else from where the arrows stood; in turn, as a person would click them.
 TEST_F(WindowsTest, TheArrowsStepTheRoundsWithinTheirRange) {
@@ -229,6 +264,59 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   EXPECT_FALSE(std::filesystem::exists(dir / "sealed.bin"));
   EXPECT_TRUE(Form1->Edit3->Enabled());
   EXPECT_TRUE(Form1->Button10->Enabled());
+}
+
+// A file in the strong format, binary or armored, decrypted the legacy way would give noise: the
+// Decrypt view refuses it, names it, and writes nothing. The checks of the boxes come first.
+TEST_F(WindowsTest, TheDecryptViewRefusesAFileInTheStrongFormat) {
+  WriteBytes(dir / "plain.txt", PatternBytes(5000));
+  std::string identity;
+  const std::string recipient = GenerateIdentity("", &identity);
+  for (const bool armor : {false, true}) {
+    AgeEncryptRequest request;
+    request.input = dir / "plain.txt";
+    request.output = dir / (armor ? "armored.age" : "binary.age");
+    request.sealing.recipients = {recipient};
+    request.sealing.armor = armor;
+    RecordingWindow window;
+    RunState state;
+    ASSERT_EQ(AgeRuns(window, state).Encrypt(request), RunOutcome::Completed);
+  }
+  const std::vector<std::uint8_t> binary = ReadBytes(dir / "binary.age");
+  const std::vector<std::uint8_t> armored = ReadBytes(dir / "armored.age");
+  const std::vector<std::string> files = FilesIn(dir.Path());
+
+  const String binaryPath = dir / "binary.age";
+  struct Case {
+    String input, output, password, again;
+    String shown;
+  };
+  const Case cases[] = {
+      {binaryPath, "out.bin", "pw", "pw",
+       "Error: " + QuoteName(binaryPath) +
+           " is in the strong format: open it with Tools > Strong Format"},
+      {"armored.age", "out.bin", "pw", "pw",
+       "Error: armored.age is in the strong format: open it with Tools > Strong Format"},
+      {"armored.age", "", "pw", "pw", kelvane::text::NoFiles},
+      {"binary.age", "out.bin", "", "", kelvane::text::NoPassword},
+      {"binary.age", "out.bin", "pw", "pv", kelvane::text::PasswordsDiffer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " > " + c.output + " " + c.password + "/" + c.again);
+    messages.clear();
+    Click(Form1->Button2);
+    Form1->Edit1->SetText(c.input);
+    Form1->Edit2->SetText(c.output);
+    Type(Form1->Edit4, c.password);
+    Type(Form1->Edit5, c.again);
+    Click(Form1->Button9);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtError, "Error", c.shown}}));
+    EXPECT_EQ(FilesIn(dir.Path()), files);
+    EXPECT_TRUE(Form1->Button9->Enabled());
+  }
+  EXPECT_EQ(ReadBytes(dir / "binary.age"), binary);
+  EXPECT_EQ(ReadBytes(dir / "armored.age"), armored);
 }
 
 TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheButtons) {

@@ -1,11 +1,14 @@
 // Runs work on a thread of their own: the window keeps answering, shows progress, stops a run
 // on Stop or on closing, and shows a run's boxes on its own thread in the run's order.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "cipher/keystream_reference.h"
 #include "ui_fixture.h"
@@ -417,6 +420,29 @@ TEST_F(WindowsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
   auto expected = PatternBytes(100000);
   for (const std::int32_t seed : {979899, 100101102}) expected = XorWith(expected, seed);
   EXPECT_TRUE(ReadBytes(dir / "sealed.bin") == expected);
+}
+
+// A window that goes mid-run asks its run to stop before it waits for the run's end: a run that
+// ends only on a stop would keep it waiting for good otherwise. The run here gives up waiting for
+// the stop after a while, so that the wrong order fails the test instead of hanging it.
+TEST(WindowRunEnd, AWindowGoingMidRunAsksTheRunToStopBeforeWaitingForIt) {
+  RunState state;
+  std::atomic<bool> started = false;
+  std::atomic<bool> stopSeen = false;
+  auto run = std::make_unique<WindowRun>(nullptr, nullptr, state, WindowRun::Shown{});
+  run->Start(
+      [&](RunObserver&) {
+        started = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (state.StopRequested == 0 && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
+        stopSeen = state.StopRequested != 0;
+      },
+      [](std::exception_ptr) { ADD_FAILURE() << "the end is handled for a window that is gone"; });
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }, 10000));
+  run.reset();
+  EXPECT_TRUE(stopSeen);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The Strong Format window: opened from the File menu, it moves a legacy file to age, encrypts
+// The Strong Format window: opened from the Tools menu, it moves a legacy file to age, encrypts
 // and decrypts age files on a thread of its own, stops on Stop and on closing, and refuses what
 // the runs refuse.
 

@@ -16,11 +16,13 @@ TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFileNotTheFirstArgument) {
 }
 
 TEST(DefaultErrorBox, TheCaptionIsTheNameUpToItsFirstDotWithTheRestLowered) {
+  // The first letter is left as the file name has it.
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\Program Files\\Kelvane\\KELVANE.EXE", "Kelvane"},
-      {"/usr/bin/kelvane", "Kelvane"},
+      {"/usr/bin/kelvane", "kelvane"},
+      {"C:\\bin\\kelVANE.exe", "kelvane"},
       {"D:\\tools/Other.v2.exe", "Other"},
-      {"kelvane-cli.exe", "Kelvane-cli"},
+      {"kelvane-cli.exe", "kelvane-cli"},
   };
   for (const auto& [path, title] : cases) {
     EXPECT_EQ(vcl::backend::TitleFromProgramPath(path), title) << path;

@@ -3,7 +3,7 @@
 
 # The windows' tests check the default error box's caption against their own program file's name.
 if(TARGET windows_ui_tests)
-  target_compile_definitions(windows_ui_tests PRIVATE KELVANE_PROGRAM_TITLE="Windows_ui_tests")
+  target_compile_definitions(windows_ui_tests PRIVATE KELVANE_PROGRAM_TITLE="windows_ui_tests")
 endif()
 
 # Starts a program under another first word of its command line, as a launcher may.

@@ -167,7 +167,7 @@ about_painted() {
   ((black > 40000 && silver > 500 && orange > 1000 && yellow > 1000))
 }
 [[ -n ${KELVANE_SCREEN:-} ]] || echo "gui_wine_test.sh: no KELVANE_SCREEN; the About window is seen as X holds it"
-click 90 -10  # "About" on the menu bar, above the client area
+click 125 -10  # "About" on the menu bar (after File, Tools and Help), above the client area
 check "the About window shows" wait_for 30 has_window About
 check "the About window is painted as it opens" within 10 about_painted
 timeout 10 xdotool windowfocus --sync "$(window_named About)" key --clearmodifiers alt+F4 \

@@ -5,6 +5,8 @@
 // clang-format off
 #include "forms/win32/native.h"
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <shellapi.h>
 #include <shlobj.h>
 // clang-format on
@@ -13,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +255,46 @@ TEST_F(Win32Backend, MenuItemsAddedAnyTimeReachTheBarAndTheirCommands) {
   EXPECT_EQ(helps, 1);
   delete open;
   EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(::GetMenu(form->Handle().hwnd), 0)), 2);
+}
+
+// The system's open dialog lists the dialog's filter alone, over every file; a dialog without one
+// has no filter in its list of file types at all.
+TEST_F(Win32Backend, TheOpenDialogShowsItsFilterOrNone) {
+  ShowForm();
+  const std::pair<String, std::vector<std::wstring>> cases[] = {{"*.*", {L"*.*"}}, {"", {}}};
+  for (const auto& [filter, types] : cases) {
+    SCOPED_TRACE(filter);
+    TOpenDialog dialog(form.get(), "OpenDialog");
+    dialog.Title = "Pick a file";
+    dialog.Filter = filter;
+    std::optional<std::vector<std::wstring>> listed;
+    int ticks = 0;
+    TTimer timer(nullptr, "Look");
+    timer.SetInterval(50);
+    timer.OnTimer = [&](TObject*) {
+      HWND shown = ::FindWindowW(L"#32770", L"Pick a file");
+      // Bounded: a dialog never seen is closed as the active window, to fail rather than hang.
+      if (shown == nullptr && ++ticks < 400) return;
+      timer.SetEnabled(false);
+      if (shown == nullptr) {
+        ::PostMessageW(::GetActiveWindow(), WM_CLOSE, 0, 0);
+        return;
+      }
+      listed.emplace();
+      HWND list = ::GetDlgItem(shown, cmb1);
+      const LRESULT count = list != nullptr ? ::SendMessageW(list, CB_GETCOUNT, 0, 0) : 0;
+      for (LRESULT i = 0; i < count; ++i) {
+        std::wstring text(::SendMessageW(list, CB_GETLBTEXTLEN, i, 0), L'\0');
+        ::SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        listed->push_back(text);
+      }
+      ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+    };
+    timer.SetEnabled(true);
+    EXPECT_EQ(backend::ShowOpenDialog(dialog), std::nullopt);
+    ASSERT_TRUE(listed.has_value()) << "no dialog seen";
+    EXPECT_EQ(*listed, types);
+  }
 }
 
 // Tab follows the windows' z-order: the first control of the order given goes to the top, the

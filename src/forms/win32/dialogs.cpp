@@ -165,12 +165,16 @@ void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption)
 }
 
 std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
-  // The filter is a description only: every file is listed under it.
-  std::wstring filter = Wide(dialog.Filter.empty() ? String("All files") : dialog.Filter);
-  filter.push_back(L'\0');
-  filter += L"*.*";
-  filter.push_back(L'\0');
-  filter.push_back(L'\0');
+  // The filter is a description only: every file is listed under it. A dialog without one shows
+  // no filter box at all.
+  std::wstring filter;
+  if (!dialog.Filter.empty()) {
+    filter = Wide(dialog.Filter);
+    filter.push_back(L'\0');
+    filter += L"*.*";
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+  }
 
   std::wstring file(32768, L'\0');
   std::wstring folder;
@@ -195,13 +199,14 @@ std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
   OPENFILENAMEW open{};
   open.lStructSize = sizeof open;
   open.hwndOwner = dialog.Owner() != nullptr ? dialog.Owner()->Handle().hwnd : win32::ActiveOwner();
-  open.lpstrFilter = filter.c_str();
-  open.nFilterIndex = 1;
+  open.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  open.nFilterIndex = filter.empty() ? 0 : 1;
   open.lpstrFile = file.data();
   open.nMaxFile = static_cast<DWORD>(file.size());
   open.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   open.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  // A file that does not exist yet may be named, so that a new output file can be chosen.
+  // A file that does not exist yet may be named, so that a new output file can be chosen. The
+  // current directory is the shared code's to move, as the dialog's options say.
   open.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&open)) return std::nullopt;
   return Narrow(file.c_str());
