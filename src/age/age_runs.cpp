@@ -276,6 +276,8 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
         PasswordRefusal(request.legacyPassword, request.legacyPassword, request.codePage, &codes);
   }
   if (!refusal) refusal = SealingRefusal(request.sealing);
+  // The age file would take the legacy file's name, and the burn after it would destroy both.
+  if (!refusal && SameFile(request.input, request.output)) refusal = text::AgeOutputIsInput;
   if (refusal) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;

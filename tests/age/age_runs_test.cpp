@@ -658,6 +658,23 @@ TEST_F(MigrateTest, BurnsOnlyWhatThePasswordWasCheckedOn) {
   }
 }
 
+// Into its own name, the age file would replace the legacy file and then be burned.
+TEST_F(MigrateTest, RefusesAnOutputThatIsItsInput) {
+  Legacy(TextBytes(5000), "abc");
+  const Bytes legacy = ReadBytes("legacy");
+  std::filesystem::create_hard_link("legacy", "linked");
+  for (const char* output : {"legacy", "./legacy", "linked"}) {
+    window.calls.clear();
+    MigrateRequest request = Request("abc");
+    request.output = output;
+    EXPECT_EQ(runs.Migrate(request), RunOutcome::Refused) << output;
+    EXPECT_EQ(window.Messages(),
+              std::vector<std::string>{std::string("error: ") + text::AgeOutputIsInput});
+    EXPECT_EQ(ReadBytes("legacy"), legacy);
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"legacy", "linked"}));
+}
+
 TEST_F(MigrateTest, AStoppedMoveNeverBurns) {
   Legacy(TextBytes(3 * kChunk), "abc");
   const Bytes legacy = ReadBytes("legacy");
