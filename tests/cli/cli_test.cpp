@@ -274,6 +274,25 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        "abc\n",
        usage + "no terminal to ask for the password on; give it with --password-stdin\n",
        2},
+      // Standard input and output ('-') are for the strong format: a legacy run needs files.
+      {{"encrypt", "--password-stdin", "-", "sealed"},
+       "abc\n",
+       usage +
+           "the legacy format's encrypt works on a copy of a named file: '-' is only for encrypt "
+           "--age, decrypt of age files and migrate\n" +
+           kUsageHint,
+       2},
+      {{"decrypt", "--password-stdin", "plain", "-"},
+       "abc\n",
+       usage +
+           "a legacy file is decrypted only from and to named files, as its run works on a copy: "
+           "name them instead of '-'\n",
+       2},
+      {{"decrypt", "-i", "no.key", "-", "opened"},
+       "legacy bytes",
+       usage + "standard input is no age file; a legacy file is decrypted only from and to named "
+               "files, as its run works on a copy: name them instead of '-'\n",
+       2},
       // Usage errors.
       {{}, "", usage + "missing command\n" + kUsageHint, 2},
       {{"shred", "victim"}, "", usage + "unknown command 'shred'\n" + kUsageHint, 2},
@@ -299,7 +318,8 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        2},
       {{"burn", "--target-directory", ".", "victim"},
        "",
-       usage + "option '--target-directory' is only for encrypt, decrypt and migrate\n" + kUsageHint,
+       usage + "option '--target-directory' is only for encrypt, decrypt and migrate\n" +
+           kUsageHint,
        2},
       {{"burn", "victim", "--rounds"},
        "",
@@ -755,6 +775,66 @@ TEST_F(CliTest, ProgressLineOfABatchShowsEachFilesPlace) {
                            "\r[2/2] b: Cleaning up Files... "}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
+}
+
+// A new identity from keygen in `path`; its public key.
+std::string NewIdentity(const std::string& path) {
+  const CliResult r = RunCli({"keygen", "-o", path});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string prefix = "Public key: ";
+  if (!r.err.starts_with(prefix) || !r.err.ends_with("\n")) return {};
+  return r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
+}
+
+// Whether a decrypt is of age or of the legacy format is told by its input alone: an output of
+// the other kind is simply replaced.
+TEST_F(CliTest, DecryptTellsAgeFromLegacyByItsInputAlone) {
+  const Bytes plain = testing::TextBytes(3000);
+  WriteBytes("plain", plain);
+  const std::string recipient = NewIdentity("me.key");
+  ASSERT_EQ(RunCli({"encrypt", "-r", recipient, "plain", "sealed.age"}).exitCode, 0);
+  WriteBytes("sealed.enc", XorWithSeeds(plain, {979899}));  // "abc"
+  const struct {
+    Args args;
+    std::string stdinText;
+    const char* output;
+  } cases[] = {
+      {{"decrypt", "--password-stdin", "sealed.enc", "older.age"}, "abc\n", "older.age"},
+      {{"decrypt", "-i", "me.key", "sealed.age", "older.enc"}, "", "older.enc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::filesystem::copy_file("sealed.age", "older.age",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("sealed.enc", "older.enc",
+                               std::filesystem::copy_options::overwrite_existing);
+    const CliResult r = RunCli(c.args, c.stdinText);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(c.output), plain);
+  }
+}
+
+// Each legacy file goes into the target directory under its base name with ".age" added.
+TEST_F(CliTest, MigrateIntoATargetDirectoryAddsAgeToEachBaseName) {
+  std::filesystem::create_directories("in/sub");
+  std::filesystem::create_directory("moved");
+  const Bytes a = testing::TextBytes(3000);
+  const Bytes b = testing::TextBytes(70000);
+  WriteBytes("in/a.enc", XorWithSeeds(a, {979899}));  // "abc"
+  WriteBytes("in/sub/b", XorWithSeeds(b, {979899}));
+  const std::string recipient = NewIdentity("me.key");
+  CliResult r = RunCli(
+      {"migrate", "--password-stdin", "-r", recipient, "-t", "moved", "in/a.enc", "in/sub/b"},
+      "abc\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(testing::FilesIn("moved"), (std::vector<std::string>{"a.enc.age", "b.age"}));
+  EXPECT_EQ(testing::FilesIn("in"), (std::vector<std::string>{"a.enc", "sub"}));
+  std::filesystem::create_directory("opened");
+  r = RunCli({"decrypt", "-i", "me.key", "-t", "opened", "moved/a.enc.age", "moved/b.age"});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(ReadBytes("opened/a.enc.age"), a);
+  EXPECT_EQ(ReadBytes("opened/b.age"), b);
 }
 
 }  // namespace
