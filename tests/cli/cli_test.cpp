@@ -88,6 +88,26 @@ bool WaitForHeldStatus(const CliProcess& cli) {
   }
 }
 
+// A system call, and its first argument as /proc shows it ("0x1"), or "" for any.
+using SystemCallOn = std::pair<long, std::string>;
+
+// Whether `cli` came to wait in one of `calls`.
+bool WaitForSystemCall(const CliProcess& cli, const std::vector<SystemCallOn>& calls) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const std::string file = "/proc/" + std::to_string(cli.Pid()) + "/syscall";
+  for (;;) {
+    std::ifstream in(file);
+    long number = -1;
+    std::string first;
+    in >> number >> first;
+    for (const auto& [call, argument] : calls) {
+      if (number == call && (argument.empty() || argument == first)) return true;
+    }
+    if (!cli.Running() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Whether `cli` came to hold `count` unnamed files while it ran.
 bool WaitForUnnamedFiles(const CliProcess& cli, int count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -835,6 +855,43 @@ TEST_F(CliTest, MigrateIntoATargetDirectoryAddsAgeToEachBaseName) {
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(ReadBytes("opened/a.enc.age"), a);
   EXPECT_EQ(ReadBytes("opened/b.age"), b);
+}
+
+// A run waiting for standard input, or for standard output's reader to take more, is stopped by
+// a signal there and then, as any other run, and leaves no output.
+TEST_F(CliTest, SignalWhileAStreamWaitsStopsTheRun) {
+  const std::string recipient = NewIdentity("me.key");
+  WriteBytes("plain", testing::PatternBytes(4 << 20));
+  ASSERT_EQ(RunCli({"encrypt", "-r", recipient, "plain", "sealed.age"}).exitCode, 0);
+  const struct {
+    Args args;
+    const char* output;
+    std::vector<SystemCallOn> waits;
+  } cases[] = {
+      // Standard input stays open with nothing more on it, once its first bytes are sealed.
+      {{"encrypt", "-r", recipient, "-", "out.age"},
+       "out.age",
+       {{SYS_read, "0x0"}, {SYS_ppoll, ""}}},
+      // Standard output is a pipe no one reads till the end: a write fills it, then waits.
+      {{"decrypt", "-i", "me.key", "sealed.age", "-"},
+       nullptr,
+       {{SYS_write, "0x1"}, {SYS_ppoll, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CliProcess cli(c.args,
+                   {.input = "the first bytes", .inputStaysOpen = true, .outputUnread = true});
+    ASSERT_TRUE(c.output == nullptr || WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+    ASSERT_TRUE(WaitForSystemCall(cli, c.waits)) << Describe(cli.Finish());
+    cli.Signal(SIGINT);
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.signal, SIGINT) << Describe(r);
+    EXPECT_EQ(r.err, "");
+    if (c.output != nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(c.output));
+    }
+  }
+  EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
 }
 
 }  // namespace
