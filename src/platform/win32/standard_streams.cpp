@@ -42,7 +42,11 @@ void WriteStandardOutput(const void* buffer, std::size_t count,
             },
             count)) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) throw BrokenPipeError();
+      // Windows says "the pipe is being closed", Wine "no process is on the other end".
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+          error == ERROR_PIPE_NOT_CONNECTED) {
+        throw BrokenPipeError();
+      }
       if (stop != nullptr && stop->load() != 0) throw StoppedWhileWaiting();
       ThrowWindowsError(error, StandardOutputName);
     }
