@@ -133,7 +133,7 @@ int Keygen(const Invocation& invocation) {
 // Whether the decrypt is of age files: all of its inputs begin as one, or none. Inputs that
 // cannot be read go with the others, to fail in their own run. Standard input, when it is the
 // input, is looked at through `standardInput`, which keeps what it read for the run; a legacy
-// decrypt from it or to standard output (`streamsOut`) is refused.
+// decrypt from it or to standard output (`streamsOut`) is refused, as the legacy runs take no '-'.
 std::variant<bool, int> DecryptsAge(const Invocation& invocation,
                                     age::StandardInputSource* standardInput, bool streamsOut) {
   bool anyAge = false;
@@ -151,11 +151,13 @@ std::variant<bool, int> DecryptsAge(const Invocation& invocation,
   if (anyAge && anyLegacy) {
     return Refuse("age files and legacy files cannot be decrypted in one run; name them apart");
   }
-  if (!anyAge && (standardInput != nullptr || streamsOut)) {
+  if (anyLegacy && (standardInput != nullptr || streamsOut)) {
     return Refuse(std::string(standardInput != nullptr ? "standard input is no age file; " : "") +
                   "a legacy file is decrypted only from and to named files, as its run works "
                   "on a copy: name them instead of '-'");
   }
+  // An input that cannot be read, to standard output: its run tells why.
+  if (streamsOut) return true;
   if (!anyAge && !invocation.identityFiles.empty()) {
     return Refuse("option '-i' is only for age files");
   }

@@ -833,6 +833,13 @@ TEST_F(CliTest, DecryptTellsAgeFromLegacyByItsInputAlone) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes(c.output), plain);
   }
+  // An input that cannot be read is no legacy file either: its run tells why, and no file is
+  // named "-".
+  const CliResult r = RunCli({"decrypt", "-i", "me.key", "missing", "-"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 // Each legacy file goes into the target directory under its base name with ".age" added.
