@@ -72,12 +72,12 @@ BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
 // The output side of an encrypt or a migrate: the header written, then the payload as it comes,
 // through the armor where asked.
 struct AgeRuns::Sealer {
-  Sealer(File& file, const std::vector<age::Stanza>& stanzas, const age::FileKey& fileKey,
+  Sealer(age::ByteSink& out, const std::vector<age::Stanza>& stanzas, const age::FileKey& fileKey,
          bool armor)
-      : fileSink(file) {
-    age::ByteSink* sink = &fileSink;
+      : outSink(out) {
+    age::ByteSink* sink = &outSink;
     if (armor) {
-      armorSink.emplace(fileSink);
+      armorSink.emplace(outSink);
       sink = &*armorSink;
     }
     age::WriteHeader(*sink, stanzas, fileKey);
@@ -86,12 +86,39 @@ struct AgeRuns::Sealer {
   void Finish() {
     payload->Finish();
     if (armorSink) armorSink->Finish();
-    fileSink.Flush();
+    outSink.Flush();
   }
 
-  age::FileSink fileSink;
+  age::ByteSink& outSink;
   std::optional<age::ArmorSink> armorSink;
   std::optional<age::PayloadWriter> payload;
+};
+
+// Where a run's bytes come from: the input file, or the source given in its place.
+class AgeRuns::Input {
+ public:
+  Input(const std::string& path, age::ByteSource* source) : source_(source) {
+    if (source_ != nullptr) return;
+    file_.emplace(File::OpenForReading(path));
+    fileSource_.emplace(*file_);
+    source_ = &*fileSource_;
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  age::ByteSource& Source() { return *source_; }
+  // Up to `count` bytes; 0 only at the end.
+  std::size_t Read(std::uint8_t* data, std::size_t count) { return source_->Read(data, count); }
+  // For the progress: a stream's is not known (0).
+  std::uint64_t Size() const { return file_ ? static_cast<std::uint64_t>(file_->Size()) : 0; }
+  void Close() {
+    if (file_) file_->Close();
+  }
+
+ private:
+  std::optional<File> file_;
+  std::optional<age::FileSource> fileSource_;
+  age::ByteSource* source_;
 };
 
 std::optional<const char*> AgeRuns::SealingRefusal(const AgeSealing& sealing) {
@@ -157,26 +184,29 @@ RunOutcome AgeRuns::Encrypt(const AgeEncryptRequest& request) {
   std::optional<const char*> refusal;
   if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
   if (!refusal) refusal = SealingRefusal(request.sealing);
-  if (!refusal && SameFile(request.input, request.output)) refusal = text::AgeOutputIsInput;
+  if (!refusal && request.source == nullptr && request.sink == nullptr &&
+      SameFile(request.input, request.output)) {
+    refusal = text::AgeOutputIsInput;
+  }
   if (refusal) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
-  RequireRegularIfExists(request.output);
-  File input = File::OpenForReading(request.input);
+  if (request.sink == nullptr) RequireRegularIfExists(request.output);
+  Input input(request.input, request.source);
   observer_.Phase(RunPhase::Encrypting);
   std::vector<std::uint8_t> block(kBlock);
   const WipeOnExit wipeBlock(block);
   const auto next = [&] { return input.Read(block.data(), block.size()); };
-  const RunOutcome sealed =
-      Seal(request.sealing, request.output, text::Encrypting, input, block, next(), next);
+  const RunOutcome sealed = Seal(request.sealing, request.output, request.sink, text::Encrypting,
+                                 input, block, next(), next);
   if (sealed == RunOutcome::Completed) Finished(text::Encrypted);
   return sealed;
 }
 
-RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, const char* status,
-                         File& input, std::vector<std::uint8_t>& block, std::size_t held,
-                         const std::function<std::size_t()>& next) {
+RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, age::ByteSink* sink,
+                         const char* status, Input& input, std::vector<std::uint8_t>& block,
+                         std::size_t held, const std::function<std::size_t()>& next) {
   age::FileKey fileKey;
   age::RandomBytes(fileKey.data(), fileKey.size());
   const auto stanzas = Stanzas(sealing, fileKey);
@@ -185,9 +215,14 @@ RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, c
   observer_.StatusText(status);
 
   std::string name;
-  PendingFile result = CreateResult(output, name, false);
-  Sealer sealer(result.Contents(), *stanzas, fileKey, sealing.armor);
-  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::optional<PendingFile> result;
+  std::optional<age::FileSink> fileSink;
+  if (sink == nullptr) {
+    result.emplace(CreateResult(output, name, false));
+    sink = &fileSink.emplace(result->Contents());
+  }
+  Sealer sealer(*sink, *stanzas, fileKey, sealing.armor);
+  const std::uint64_t total = input.Size();
   std::uint64_t done = 0;
   for (; held > 0; held = next()) {
     sealer.payload->Write(block.data(), held);
@@ -197,7 +232,7 @@ RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, c
   sealer.Finish();
   input.Close();
   // Published: synced, named, and the folder synced.
-  result.Publish(name);
+  if (result) result->Publish(name);
   return RunOutcome::Completed;
 }
 
@@ -218,11 +253,10 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
     const auto keys = age::ParseIdentities(text, file);
     identities.insert(identities.end(), keys.begin(), keys.end());
   }
-  RequireRegularIfExists(request.output);
-  File input = File::OpenForReading(request.input);
+  if (request.sink == nullptr) RequireRegularIfExists(request.output);
+  Input input(request.input, request.source);
   const std::string& path = request.input;
-  age::FileSource fileSource(input);
-  BufferedSource outer(fileSource, kBlock);
+  BufferedSource outer(input.Source(), kBlock);
   std::unique_ptr<age::ArmorSource> armor;
   std::unique_ptr<BufferedSource> inner;
   BufferedSource& source = Unarmored(outer, path, armor, inner);
@@ -246,22 +280,29 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
   observer_.StatusText(text::Decrypting);
 
   std::string name;
-  PendingFile result = CreateResult(request.output, name, true);
-  age::FileSink sink(result.Contents());
-  const auto total = static_cast<std::uint64_t>(input.Size());
+  std::optional<PendingFile> result;
+  std::optional<age::FileSink> fileSink;
+  age::ByteSink* sink = request.sink;
+  if (sink == nullptr) {
+    result.emplace(CreateResult(request.output, name, true));
+    sink = &fileSink.emplace(result->Contents());
+  }
+  const std::uint64_t total = input.Size();
   std::uint64_t done = 0;
   const bool stopped = age::ReadPayload(
       *fileKey, source, path,
       [&](const std::uint8_t* data, std::size_t size) {
-        sink.Write(data, size);
+        sink->Write(data, size);
+        // A stream has each chunk as soon as it is opened.
+        if (request.sink != nullptr) sink->Flush();
         done += size;
         if (done % kBlock < size) observer_.Progress(done, total);
       },
       &state_.StopRequested);
   if (stopped) return Stopped();
-  sink.Flush();
+  sink->Flush();
   input.Close();
-  result.Publish(name);
+  if (result) result->Publish(name);
   Finished(text::Decrypted);
   return RunOutcome::Completed;
 }
@@ -277,13 +318,16 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
   }
   if (!refusal) refusal = SealingRefusal(request.sealing);
   // The age file would take the legacy file's name, and the burn after it would destroy both.
-  if (!refusal && SameFile(request.input, request.output)) refusal = text::AgeOutputIsInput;
+  if (!refusal && request.source == nullptr && request.sink == nullptr &&
+      SameFile(request.input, request.output)) {
+    refusal = text::AgeOutputIsInput;
+  }
   if (refusal) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
-  RequireRegularIfExists(request.output);
-  File input = File::OpenForReading(request.input);
+  if (request.sink == nullptr) RequireRegularIfExists(request.output);
+  Input input(request.input, request.source);
 
   // The legacy passes, each an XOR with one seed's keystream from the file's start, taken off
   // together as the bytes stream by.
@@ -321,8 +365,8 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
     return RunOutcome::Refused;
   }
 
-  const RunOutcome sealed = Seal(request.sealing, request.output, text::Migrating, input, block,
-                                 held, [&] { return readPlain(block.size()); });
+  const RunOutcome sealed = Seal(request.sealing, request.output, request.sink, text::Migrating,
+                                 input, block, held, [&] { return readPlain(block.size()); });
   if (sealed != RunOutcome::Completed) return sealed;
   // Only now, with the age file whole on the disk, may the legacy file go.
   Finished(text::Migrated);

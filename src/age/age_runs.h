@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "age/byte_stream.h"
 #include "age/keys.h"
 #include "platform/pending_file.h"
 #include "platform/secrets.h"
@@ -54,10 +55,15 @@ struct AgeSealing {
   }
 };
 
+// A run reads `source` where one is given, instead of opening the file `input`, and writes to
+// `sink` instead of a new file at `output`: a stream, such as standard input or output. The name
+// then only names it in messages.
 struct AgeEncryptRequest {
   std::string input;
   std::string output;
   AgeSealing sealing;
+  age::ByteSource* source = nullptr;
+  age::ByteSink* sink = nullptr;
 };
 
 // Opened with the passphrase, or with the identities of the identity files when any are given.
@@ -66,6 +72,10 @@ struct AgeDecryptRequest {
   std::string output;
   std::string passphrase;
   std::vector<std::string> identityFiles;
+  // As for an encrypt. Each chunk goes to the sink once it is opened, so where a later one
+  // fails, the earlier ones are out.
+  age::ByteSource* source = nullptr;
+  age::ByteSink* sink = nullptr;
 
   ~AgeDecryptRequest() { WipeString(passphrase); }
 };
@@ -87,6 +97,9 @@ struct MigrateRequest {
   // the legacy file is kept, said in an error box, and the run Failed.
   bool burn = false;
   std::string burnRounds = "50";
+  // As for an encrypt.
+  age::ByteSource* source = nullptr;
+  age::ByteSink* sink = nullptr;
 
   ~MigrateRequest() { WipeString(legacyPassword); }
 };
@@ -105,16 +118,18 @@ class AgeRuns {
 
  private:
   struct Sealer;
+  class Input;
   // The stanzas for the sealing, or nothing when it is refused (its box shown).
   std::optional<std::vector<age::Stanza>> Stanzas(const AgeSealing& sealing,
                                                   const age::FileKey& fileKey);
   std::optional<const char*> SealingRefusal(const AgeSealing& sealing);
   PendingFile CreateResult(const std::string& outputPath, std::string& name, bool plain);
   // Seals the plain bytes into a new age file at `output`, published whole once `input` is
-  // closed: `held` bytes in `block` first, then each time what `next` puts there, till it gives 0.
-  RunOutcome Seal(const AgeSealing& sealing, const std::string& output, const char* status,
-                  File& input, std::vector<std::uint8_t>& block, std::size_t held,
-                  const std::function<std::size_t()>& next);
+  // closed, or into `sink` when given: `held` bytes in `block` first, then each time what `next`
+  // puts there, till it gives 0.
+  RunOutcome Seal(const AgeSealing& sealing, const std::string& output, age::ByteSink* sink,
+                  const char* status, Input& input, std::vector<std::uint8_t>& block,
+                  std::size_t held, const std::function<std::size_t()>& next);
   RunOutcome Stopped();
   void Finished(const char* message);
 

@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/secrets.h"
+#include "platform/standard_streams.h"
 
 namespace kelvane::age {
 
@@ -109,6 +110,54 @@ void FileSink::Written(std::size_t count) {
   file_.StartWriteback(static_cast<std::int64_t>(handedToDisk_),
                        static_cast<std::int64_t>(written_ - handedToDisk_));
   handedToDisk_ = written_;
+}
+
+std::span<const std::uint8_t> StandardInputSource::Start(std::size_t count) {
+  while (ahead_.size() < count) {
+    const std::size_t had = ahead_.size();
+    ahead_.resize(count);
+    const std::size_t n = ReadStandardInput(ahead_.data() + had, count - had, stop_);
+    ahead_.resize(had + n);
+    if (n == 0) break;
+  }
+  return {ahead_.data() + taken_, ahead_.size() - taken_};
+}
+
+std::size_t StandardInputSource::Read(std::uint8_t* data, std::size_t count) {
+  if (taken_ < ahead_.size()) {
+    const std::size_t take = std::min(count, ahead_.size() - taken_);
+    std::memcpy(data, ahead_.data() + taken_, take);
+    taken_ += take;
+    return take;
+  }
+  return ReadStandardInput(data, count, stop_);
+}
+
+// In blocks of 128 KiB, so that the armor's short lines go out together.
+StandardOutputSink::StandardOutputSink(const std::atomic<std::uint8_t>* stop) : stop_(stop) {
+  buffer_.reserve(std::size_t{128} << 10);
+}
+
+StandardOutputSink::~StandardOutputSink() {
+  buffer_.resize(buffer_.capacity());
+  Wipe(buffer_);
+}
+
+void StandardOutputSink::Write(const std::uint8_t* data, std::size_t count) {
+  if (buffer_.size() + count > buffer_.capacity()) {
+    Flush();
+    if (count >= buffer_.capacity()) {
+      WriteStandardOutput(data, count, stop_);
+      return;
+    }
+  }
+  buffer_.insert(buffer_.end(), data, data + count);
+}
+
+void StandardOutputSink::Flush() {
+  if (buffer_.empty()) return;
+  WriteStandardOutput(buffer_.data(), buffer_.size(), stop_);
+  buffer_.clear();
 }
 
 }  // namespace kelvane::age

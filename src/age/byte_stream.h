@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -85,6 +86,38 @@ class FileSink : public ByteSink {
   std::vector<std::uint8_t> buffer_;
   std::uint64_t written_ = 0;
   std::uint64_t handedToDisk_ = 0;  // where the writeback asked for so far ends
+};
+
+// Standard input. What Start() looked at is read again from the beginning, so that a front end
+// may tell what the input is before a run takes it.
+class StandardInputSource : public ByteSource {
+ public:
+  // `stop` ends a wait for input (see ReadStandardInput).
+  explicit StandardInputSource(const std::atomic<std::uint8_t>* stop = nullptr) : stop_(stop) {}
+  // Up to `count` of the first bytes, fewer only where the input ends; kept for the reads.
+  std::span<const std::uint8_t> Start(std::size_t count);
+  std::size_t Read(std::uint8_t* data, std::size_t count) override;
+
+ private:
+  const std::atomic<std::uint8_t>* stop_;
+  std::vector<std::uint8_t> ahead_;
+  std::size_t taken_ = 0;
+};
+
+// Standard output. Bytes go out at each Flush(), or once a block of them waits.
+class StandardOutputSink : public ByteSink {
+ public:
+  explicit StandardOutputSink(const std::atomic<std::uint8_t>* stop = nullptr);
+  // A decrypt's plain bytes pass through the buffer.
+  ~StandardOutputSink();
+  StandardOutputSink(const StandardOutputSink&) = delete;
+  StandardOutputSink& operator=(const StandardOutputSink&) = delete;
+  void Write(const std::uint8_t* data, std::size_t count) override;
+  void Flush() override;
+
+ private:
+  const std::atomic<std::uint8_t>* stop_;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace kelvane::age

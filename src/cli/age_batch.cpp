@@ -10,6 +10,8 @@
 
 #include "age/age_error.h"
 #include "age/age_runs.h"
+#include "age/armor.h"
+#include "age/byte_stream.h"
 #include "cli/batch.h"
 #include "cli/password_input.h"
 #include "cli/random_data_hint.h"
@@ -17,6 +19,7 @@
 #include "platform/io_error.h"
 #include "platform/quoted_name.h"
 #include "platform/secrets.h"
+#include "platform/standard_streams.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"
 #include "text/default_error_text.h"
@@ -69,6 +72,12 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
   if (!migrate && !passphrase) return secrets;
   try {
     Asker asker(invocation.passwordStdin);
+    if (!asker.Usable() && !invocation.targetDirectory &&
+        invocation.operands[0] == StandardStream) {
+      return Refuse(
+          "no terminal to ask for the password on, and standard input is the INPUT ('-'); name "
+          "the input file to give the password with --password-stdin");
+    }
     if (!asker.Usable()) {
       return Refuse("no terminal to ask for the password on; give it with --password-stdin");
     }
@@ -122,19 +131,33 @@ int Keygen(const Invocation& invocation) {
 }
 
 // Whether the decrypt is of age files: all of its inputs begin as one, or none. Inputs that
-// cannot be read go with the others, to fail in their own run.
-std::variant<bool, int> DecryptsAge(const Invocation& invocation) {
+// cannot be read go with the others, to fail in their own run. Standard input, when it is the
+// input, is looked at through `standardInput`, which keeps what it read for the run; a legacy
+// decrypt from it or to standard output (`streamsOut`) is refused, as the legacy runs take no '-'.
+std::variant<bool, int> DecryptsAge(const Invocation& invocation,
+                                    age::StandardInputSource* standardInput, bool streamsOut) {
   bool anyAge = false;
   bool anyLegacy = false;
   const std::size_t inputs = invocation.targetDirectory ? invocation.operands.size() : 1;
   for (std::size_t i = 0; i < inputs; ++i) {
-    if (const std::optional<bool> isAge = IsAgeFile(invocation.operands[i])) {
-      (*isAge ? anyAge : anyLegacy) = true;
+    std::optional<bool> isAge;
+    if (standardInput != nullptr) {
+      isAge = age::DetectAgeForm(standardInput->Start(1 << 10)) != age::AgeForm::None;
+    } else {
+      isAge = IsAgeFile(invocation.operands[i]);
     }
+    if (isAge) (*isAge ? anyAge : anyLegacy) = true;
   }
   if (anyAge && anyLegacy) {
     return Refuse("age files and legacy files cannot be decrypted in one run; name them apart");
   }
+  if (anyLegacy && (standardInput != nullptr || streamsOut)) {
+    return Refuse(std::string(standardInput != nullptr ? "standard input is no age file; " : "") +
+                  "a legacy file is decrypted only from and to named files, as its run works "
+                  "on a copy: name them instead of '-'");
+  }
+  // An input that cannot be read, to standard output: its run tells why.
+  if (streamsOut) return true;
   if (!anyAge && !invocation.identityFiles.empty()) {
     return Refuse("option '-i' is only for age files");
   }
@@ -146,14 +169,30 @@ std::variant<bool, int> DecryptsAge(const Invocation& invocation) {
 std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& report) {
   const Action action = invocation.action;
   if (action == Action::Keygen) return Keygen(invocation);
-  if (action == Action::Decrypt) {
-    const auto decryptsAge = DecryptsAge(invocation);
-    if (const int* status = std::get_if<int>(&decryptsAge)) return *status;
-    if (!std::get<bool>(decryptsAge)) return std::nullopt;
-  } else if (action != Action::Migrate && !(action == Action::Encrypt && invocation.age)) {
+  if (action != Action::Decrypt && action != Action::Migrate &&
+      !(action == Action::Encrypt && invocation.age)) {
     return std::nullopt;
   }
+  // Without a target directory the operands are INPUT and OUTPUT, either of which may be '-';
+  // with one, none is (the command line refused it).
+  const bool streamsIn = !invocation.targetDirectory && invocation.operands[0] == StandardStream;
+  const bool streamsOut = !invocation.targetDirectory && invocation.operands[1] == StandardStream;
+  RunState state;
+  std::optional<age::StandardInputSource> standardInput;
+  if (streamsIn) standardInput.emplace(&state.StopRequested);
+  if (action == Action::Decrypt) {
+    const auto decryptsAge =
+        DecryptsAge(invocation, standardInput ? &*standardInput : nullptr, streamsOut);
+    if (const int* status = std::get_if<int>(&decryptsAge)) return *status;
+    if (!std::get<bool>(decryptsAge)) return std::nullopt;
+  }
   const bool migrate = action == Action::Migrate;
+  // As age does: binary bytes on a terminal show nothing useful, and can upset it.
+  if (streamsOut && action != Action::Decrypt && !invocation.armor && StandardOutputIsTerminal()) {
+    return Refuse(
+        "standard output is a terminal, which shows an age file's binary bytes as garbage: "
+        "give -a for the armored (text) form, or redirect the output to a file or a pipe");
+  }
 
   std::vector<Job> jobs;
   if (const auto& directory = invocation.targetDirectory) {
@@ -162,8 +201,16 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
       jobs.push_back({input, TargetPath(*directory, input) + (migrate ? ".age" : "")});
     }
   } else {
-    jobs.push_back({invocation.operands[0], invocation.operands[1]});
+    jobs.push_back({streamsIn ? StandardInputName : invocation.operands[0],
+                    streamsOut ? StandardOutputName : invocation.operands[1]});
   }
+  std::optional<age::StandardOutputSink> standardOutput;
+  if (streamsOut) {
+    standardOutput.emplace(&state.StopRequested);
+    report.KeepOutputForData();
+  }
+  age::ByteSource* source = standardInput ? &*standardInput : nullptr;
+  age::ByteSink* sink = standardOutput ? &*standardOutput : nullptr;
 
   const MachineCodePage machine = DefaultCodePage();
   const int codePage = invocation.codePage.value_or(machine.codePage);
@@ -172,7 +219,6 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
   if (const int* status = std::get_if<int>(&taken)) return *status;
   const Secrets& secrets = std::get<Secrets>(taken);
 
-  RunState state;
   AgeRuns runs(report, state);
   bool failed = false;
   int stoppedBy = 0;
@@ -185,8 +231,8 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
       report.ForFile(i + 1, jobs.size(), job.input, job.output);
       const RunOutcome outcome = ShowingErrors(report, [&] {
         if (action == Action::Decrypt) {
-          AgeDecryptRequest request{job.input, job.output, secrets.passphrase,
-                                    invocation.identityFiles};
+          AgeDecryptRequest request{
+              job.input, job.output, secrets.passphrase, invocation.identityFiles, source, sink};
           return runs.Decrypt(request);
         }
         AgeSealing sealing;
@@ -195,7 +241,9 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
         sealing.recipients = invocation.recipients;
         sealing.recipientFiles = invocation.recipientFiles;
         sealing.armor = invocation.armor;
-        if (!migrate) return runs.Encrypt({job.input, job.output, std::move(sealing)});
+        if (!migrate) {
+          return runs.Encrypt({job.input, job.output, std::move(sealing), source, sink});
+        }
         MigrateRequest request;
         request.input = job.input;
         request.output = job.output;
@@ -211,6 +259,8 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
         request.force = invocation.force;
         request.burn = invocation.burn;
         request.burnRounds = invocation.rounds;
+        request.source = source;
+        request.sink = sink;
         const RunOutcome result = runs.Migrate(request);
         if (result == RunOutcome::Refused && lookedRandom) {
           report.ShowWarning(job.input, "give --force to move it all the same");

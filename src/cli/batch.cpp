@@ -20,6 +20,7 @@
 #include "platform/io_error.h"
 #include "platform/quoted_name.h"
 #include "platform/secrets.h"
+#include "platform/standard_streams.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"
 
@@ -118,6 +119,8 @@ RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()
   };
   try {
     return run();
+  } catch (const StoppedWhileWaiting&) {
+    return RunOutcome::Stopped;
   } catch (const age::AgeError& error) {
     report.ShowUncaughtError(error.what(), named(error.Path()));
   } catch (const IoError& error) {

@@ -3,6 +3,7 @@
 #include "cipher/cipher_runs.h"
 #include "platform/io_error.h"
 #include "platform/quoted_name.h"
+#include "platform/standard_streams.h"
 #include "text/default_error_text.h"
 
 namespace kelvane::cli {
@@ -15,6 +16,7 @@ constexpr std::string_view kProgram = "kelvane-cli: ";
 }  // namespace
 
 std::string ShownName(const std::string& path) {
+  if (path == StandardInputName || path == StandardOutputName) return path;
   // The run names its working copy by a label that holds the folder; only the folder is quoted.
   if (path.starts_with(WorkingCopyLabelPrefix) && path == WorkingCopyLabel()) {
     return std::string(WorkingCopyLabelPrefix) +
@@ -107,7 +109,8 @@ void ConsoleReport::Message(MessageType type, std::string_view text) {
   if (type == MessageType::Error) {
     err_ << kProgram << (name_ ? ShownName(*name_) + ": " : "") << text << '\n' << std::flush;
   } else {
-    out_ << (resultName_ ? ShownName(*resultName_) + ": " : "") << text << '\n' << std::flush;
+    *information_ << (resultName_ ? ShownName(*resultName_) + ": " : "") << text << '\n'
+                  << std::flush;
   }
 }
 

@@ -42,7 +42,8 @@ class ProgressLine {
   int percent_ = -1;
 };
 
-// How a message names a file: quoted as QuoteName() does, and for the working copy, its folder.
+// How a message names a file: quoted as QuoteName() does, and for the working copy, its folder;
+// standard input and output by those words.
 std::string ShownName(const std::string& path);
 
 // What a run shows, reported on the console: a message box becomes one line, information on `out`,
@@ -71,10 +72,13 @@ class ConsoleReport : public RunObserver {
   void ShowWarning(const std::string& path, std::string_view text);
   // The run is over: no progress line may outlive it.
   void EndProgress();
+  // Standard output carries a run's result: information goes to standard error from now on.
+  void KeepOutputForData() { information_ = &err_; }
 
  private:
   std::ostream& out_;
   std::ostream& err_;
+  std::ostream* information_ = &out_;
   bool verbose_;
   std::string status_;
   std::optional<ProgressLine> progress_;

@@ -37,6 +37,12 @@ TEST(AgeCommandLine, TakesTheOptionsOfEachCommand) {
   EXPECT_TRUE(moved.burn && moved.force);
   EXPECT_EQ(moved.rounds, "3");
   EXPECT_EQ(parsed({"migrate", "-t", "dir", "a", "b"}).operands, (Args{"a", "b"}));
+  // '-' is standard input or output wherever it stands; "./-" names a file.
+  for (const Args& streams : {Args{"encrypt", "--age", "-", "-"}, Args{"decrypt", "--", "-", "-"},
+                              Args{"migrate", "-", "moved.age"}}) {
+    EXPECT_EQ(parsed(streams).operands.front(), "-");
+  }
+  EXPECT_EQ(parsed({"burn", "./-"}).operands, Args{"./-"});
   EXPECT_EQ(parsed({"keygen", "-o", "me.key"}).outputFile, "me.key");
   EXPECT_FALSE(parsed({"keygen"}).outputFile.has_value());
 }
@@ -63,6 +69,29 @@ TEST(AgeCommandLine, RefusesOptionsOutsideTheirCommands) {
       {{"migrate"}, "migrate needs LEGACY"},
       {{"migrate", "a", "b", "c"}, "extra operand 'c'"},
       {{"encrypt", "-r"}, "option '-r' needs a value"},
+      // Standard input and output ('-'), where they cannot be.
+      {{"encrypt", "-", "out"},
+       "the legacy format's encrypt works on a copy of a named file: '-' is only for encrypt "
+       "--age, decrypt of age files and migrate"},
+      {{"encrypt", "in", "-"},
+       "the legacy format's encrypt works on a copy of a named file: '-' is only for encrypt "
+       "--age, decrypt of age files and migrate"},
+      {{"encrypt", "--age", "-t", "dir", "a", "-"},
+       "standard input ('-') has no name to take into a target directory; give it as INPUT with "
+       "an OUTPUT"},
+      {{"migrate", "-t", "dir", "-"},
+       "standard input ('-') has no name to take into a target directory; give it as INPUT with "
+       "an OUTPUT"},
+      {{"decrypt", "--password-stdin", "-", "out"},
+       "option '--password-stdin' cannot be used when standard input is the INPUT ('-')"},
+      {{"migrate", "--password-stdin", "-", "-"},
+       "option '--password-stdin' cannot be used when standard input is the INPUT ('-')"},
+      {{"migrate", "--burn", "-", "out.age"}, "option '--burn' cannot burn standard input ('-')"},
+      {{"migrate", "-"}, "migrate of standard input ('-') needs an OUTPUT"},
+      {{"burn", "a", "-"},
+       "burn needs named files, not standard input ('-'); a file named - is ./-"},
+      {{"recover", "-"},
+       "recover needs named files, not standard input ('-'); a file named - is ./-"},
   };
   for (const auto& c : cases) {
     const auto result = ParseCommandLine(c.args);

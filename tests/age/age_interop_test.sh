@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvane-cli against the real age and age-keygen from Debian, as processes: each opens the
-# other's files (passphrase, recipients, identities, armor), a migrated legacy file opens in age,
-# migrate writes no plain byte (strace of its writes), and --burn never follows a refusal.
+# other's files (passphrase, recipients, identities, armor), also through standard input and
+# output ('-'), a migrated legacy file opens in age, migrate writes no plain byte (strace of its
+# writes), and --burn never follows a refusal.
 # Usage: age_interop_test.sh KELVANE_CLI
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../windows/check.sh"
@@ -108,6 +109,68 @@ check "the trace sees plain bytes where a decrypt writes them" grep -q "$marker_
 "$cli" migrate --password-stdin -a -r "$their_recipient" report.enc report.asc <<<"abc123" >/dev/null
 age -d -i theirs.key -o opened-11 report.asc
 check "age opens a legacy file migrated to its recipient, armored" same report.txt opened-11
+
+# '-' as the input is standard input, as the output standard output, streamed both ways with
+# age: in pipes, the passphrase or legacy password asked on the terminal while standard input is
+# the data, and a plain byte written to standard output alone.
+head -c 1000000 /dev/urandom >plain-big
+for size in 0 300000; do
+  "$cli" encrypt --age -r "$their_recipient" - - <"plain-$size" 2>said | age -d -i theirs.key >opened-s1 ||
+    ran_badly "encrypt --age - - | age -d ($size)"
+  check "age opens what Kelvane wrote to standard output from standard input ($size bytes)" \
+    same "plain-$size" opened-s1
+  age -r "$their_recipient" "plain-$size" | "$cli" decrypt -i theirs.key - - >opened-s2 2>said ||
+    ran_badly "age | decrypt - - ($size)"
+  check "Kelvane opens age's file from a pipe to standard output ($size bytes)" same "plain-$size" opened-s2
+  check "  and tells its success on standard error" \
+    test "$(cat said)" = "standard output: File successfully decrypted"
+done
+"$cli" encrypt -a -r "$their_recipient" - - <plain-big 2>/dev/null | age -d -i theirs.key >opened-s3
+check "age opens Kelvane's armored standard output" same plain-big opened-s3
+age -a -r "$their_recipient" plain-big | "$cli" decrypt -i theirs.key - opened-s4 >/dev/null
+check "Kelvane opens age's armored file from a pipe" same plain-big opened-s4
+$pty --stdin plain-big "pass s" "$cli" encrypt --age - ours-s.age 2>said ||
+  ran_badly "encrypt --age - with the passphrase typed on the terminal"
+$pty --stdin ours-s.age "pass s" age -d -o opened-s5 2>/dev/null || ran_badly "age -d from standard input"
+check "the passphrase is asked on the terminal while standard input is the data" same plain-big opened-s5
+$pty --stdin ours-s.age "pass s" "$cli" decrypt - opened-s6 2>said ||
+  ran_badly "decrypt - with the passphrase typed on the terminal"
+check "  and so to decrypt it" same plain-big opened-s6
+$pty --stdin report.enc --stdout report-s.age abc123 "$cli" migrate -r "$their_recipient" - - 2>said ||
+  ran_badly "migrate - - with the legacy password typed on the terminal"
+age -d -i theirs.key -o opened-s7 report-s.age
+check "age opens a legacy file migrated from standard input to standard output" same report.txt opened-s7
+traced stream.trace "$cli" decrypt -i theirs.key report.asc - >/dev/null
+check "a decrypt to standard output writes plain bytes there and nowhere else" bash -c \
+  "grep -q '$marker_hex' stream.trace && ! grep '$marker_hex' stream.trace | grep -qvE '^[0-9]+ +write\(1, '"
+check "  and makes no file" nothing_left
+
+# As age does: binary on a terminal is refused, armor and plain text are shown there.
+$pty x "$cli" encrypt --age -r "$their_recipient" plain-1 - 2>said && status=0 || status=$?
+check "an age file to a terminal is refused" test "$status" -eq 2
+check "  saying why and what to do instead" grep -q "^kelvane-cli: standard output is a terminal, .* give -a .* redirect" said
+$pty x "$cli" encrypt -a -r "$their_recipient" plain-1 - 2>said || ran_badly "encrypt -a to a terminal"
+check "  armored, it is shown" grep -q -- "-----BEGIN AGE ENCRYPTED FILE-----" said
+$pty x "$cli" decrypt -i theirs.key report.asc - 2>said || ran_badly "decrypt to a terminal"
+check "a decrypt to a terminal shows the plain text" grep -q "KELVANE-MARKER-7f3a line 5000 of" said
+
+# A reader that ends early: a broken pipe, told, with status 1; never a hang or a silent signal.
+age -r "$their_recipient" -o big.age plain-big
+{ "$cli" decrypt -i theirs.key big.age - 2>said && echo 0 >piped.status || echo $? >piped.status; } |
+  head -c1 >/dev/null
+check "a broken standard output ends the run with status 1" test "$(cat piped.status)" = 1
+check "  and says so" test "$(cat said)" = \
+  "kelvane-cli: standard output: broken pipe: the program reading it has ended."
+# A chunk damaged midway: the ones before it are out, as age gives them, then the error.
+cp big.age damaged.age
+python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(-100, 2); b = f.read(1)[0]
+f.seek(-100, 2); f.write(bytes([b ^ 1]))' damaged.age
+"$cli" decrypt -i theirs.key damaged.age - >partial 2>said && status=0 || status=$?
+age -d -i theirs.key damaged.age >age-partial 2>/dev/null || true
+check "a damaged chunk ends a decrypt to standard output with status 1" test "$status" -eq 1
+check "  naming the file" grep -qx "kelvane-cli: damaged.age: the age file is damaged, cut short, or has bytes after its end." said
+check "  after the chunks before it" same partial <(head -c $((15 * 65536)) plain-big)
+check "  as age writes them" same partial age-partial
 
 # A wrong legacy password: refused before anything is written, and the legacy file not burned.
 cp report.enc kept.enc

@@ -530,6 +530,72 @@ TEST_F(AgeRunsTest, ADecryptGivenUpMidwayWipesWhatItWrote) {
   }
 }
 
+// Stands in for standard input: at most `piece` bytes a read, as a pipe gives them.
+class MemorySource : public age::ByteSource {
+ public:
+  MemorySource(Bytes bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t Read(std::uint8_t* data, std::size_t count) override {
+    const std::size_t take = std::min({count, piece_, bytes_.size() - at_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), take, data);
+    at_ += take;
+    return take;
+  }
+
+ private:
+  Bytes bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+// Stands in for standard output: what a Flush() handed on, and what still waits for one.
+struct MemorySink : age::ByteSink {
+  Bytes handedOn;
+  Bytes waiting;
+  void Write(const std::uint8_t* data, std::size_t count) override {
+    waiting.insert(waiting.end(), data, data + count);
+  }
+  void Flush() override {
+    handedOn.insert(handedOn.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+  }
+};
+
+TEST_F(AgeRunsTest, StreamsFromASourceIntoASinkWithNoFile) {
+  const Bytes plain = PatternBytes(2 * kChunk + 3);
+  for (const bool armor : {false, true}) {
+    SCOPED_TRACE(armor ? "armored" : "binary");
+    MemorySource in(plain, 1000);
+    MemorySink sealed;
+    ASSERT_EQ(runs.Encrypt({"in", "out", Passphrase("pw", armor), &in, &sealed}),
+              RunOutcome::Completed);
+    EXPECT_EQ(sealed.waiting, Bytes{});
+    ASSERT_EQ(age::DetectAgeForm(sealed.handedOn),
+              armor ? age::AgeForm::Armored : age::AgeForm::Binary);
+    MemorySource sealedIn(sealed.handedOn, 777);
+    MemorySink opened;
+    ASSERT_EQ(runs.Decrypt({"in", "out", "pw", {}, &sealedIn, &opened}), RunOutcome::Completed);
+    EXPECT_EQ(opened.waiting, Bytes{});
+    EXPECT_EQ(opened.handedOn, plain);
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
+}
+
+// As age does, a stream gets each chunk once it is opened: those before a damaged one are out.
+TEST_F(AgeRunsTest, AStreamHasTheChunksBeforeADamagedOne) {
+  const Crafted crafted;
+  Bytes damaged = crafted.Chunk(2, true, 100);
+  damaged[5] ^= 1;
+  MemorySource in(
+      crafted.File({crafted.Chunk(0, false, kChunk), crafted.Chunk(1, false, kChunk), damaged}),
+      kChunk);
+  MemorySink out;
+  EXPECT_THROW(runs.Decrypt({"in", "out", "pw", {}, &in, &out}), age::AgeError);
+  Bytes opened = PatternBytes(kChunk);
+  opened.insert(opened.end(), opened.begin(), opened.end());
+  EXPECT_EQ(out.handedOn, opened);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
+}
+
 class MigrateTest : public AgeRunsTest {
  protected:
   // A legacy file of `plain`, written by the reference cipher apart from the program's own.
@@ -584,6 +650,25 @@ TEST_F(MigrateTest, AFullDiskLeavesNothingAndBurnsNothing) {
   EXPECT_THROW(runs.Encrypt({"plain", "disk/sealed.age", Passphrase("pw")}), IoError);
   EXPECT_EQ(FilesIn(dir.Path() / "disk"), std::vector<std::string>{});
   EXPECT_EQ(ReadBytes("legacy"), legacy);
+}
+
+TEST_F(MigrateTest, MovesAStreamWithNoFile) {
+  const Bytes plain = TextBytes(kChunk + 77);
+  Legacy(plain, "abc");
+  MemorySource in(ReadBytes("legacy"), 1000);
+  std::filesystem::remove("legacy");
+  MemorySink moved;
+  MigrateRequest request = Request("abc");
+  request.burn = false;
+  request.source = &in;
+  request.sink = &moved;
+  ASSERT_EQ(runs.Migrate(request), RunOutcome::Completed);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
+  MemorySource movedIn(moved.handedOn, 1000);
+  MemorySink opened;
+  ASSERT_EQ(runs.Decrypt({"in", "out", "new passphrase", {}, &movedIn, &opened}),
+            RunOutcome::Completed);
+  EXPECT_EQ(opened.handedOn, plain);
 }
 
 TEST_F(MigrateTest, AWrongLegacyPasswordWritesNothingAndNeverBurns) {

@@ -64,7 +64,8 @@ std::size_t Fill(int fd) {
 
 }  // namespace
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options)
+    : outputUnread_(options.outputUnread) {
   std::vector<std::string> argvStrings{KELVANE_CLI_PATH};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -153,7 +154,11 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
       rest.remove_prefix(static_cast<std::size_t>(n));
     }
     std::signal(SIGPIPE, previous);
-    ::close(in[1]);
+    if (options.inputStaysOpen) {
+      in_ = in[1];
+    } else {
+      ::close(in[1]);
+    }
   }
 }
 
@@ -162,7 +167,7 @@ CliProcess::~CliProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (const int fd : {out_, err_, master_, slave_}) {
+  for (const int fd : {in_, out_, err_, master_, slave_}) {
     if (fd >= 0) ::close(fd);
   }
 }
@@ -217,6 +222,15 @@ CliResult CliProcess::Finish() {
   CliResult result;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   bool outOpen = true, errOpen = err_ >= 0;
+  if (outputUnread_) {
+    while (Running() && MillisecondsLeft(deadline) > 0) {
+      pollfd poller{errOpen ? err_ : -1, POLLIN, 0};
+      if (::poll(&poller, 1, std::min(MillisecondsLeft(deadline), 10)) > 0) {
+        errOpen = Drain(err_, result.err);
+      }
+    }
+    if (Running()) ::kill(pid_, SIGKILL);  // hung: the status tells
+  }
   while ((outOpen || errOpen) && MillisecondsLeft(deadline) > 0) {
     pollfd pollers[3] = {
         {outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}, {master_, POLLIN, 0}};

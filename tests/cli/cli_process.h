@@ -28,6 +28,10 @@ class CliProcess {
  public:
   struct Options {
     std::optional<std::string> input = std::nullopt;
+    // Standard input stays open after `input` until the end: a read of more waits.
+    bool inputStaysOpen = false;
+    // Standard output is read only once the program has ended: a write that fills it waits.
+    bool outputUnread = false;
     bool terminal = false;
     bool stderrOnTerminal = false;  // with terminal
     // The program's first write to standard error waits until Finish(): a pipe starts full
@@ -69,6 +73,8 @@ class CliProcess {
   pid_t pid_ = -1;
   std::size_t errFiller_ = 0;
   bool terminalStopped_ = false;
+  bool outputUnread_ = false;
+  int in_ = -1;  // kept open with inputStaysOpen
   int out_ = -1;
   int err_ = -1;
   int master_ = -1;

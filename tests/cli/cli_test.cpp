@@ -88,6 +88,26 @@ bool WaitForHeldStatus(const CliProcess& cli) {
   }
 }
 
+// A system call, and its first argument as /proc shows it ("0x1"), or "" for any.
+using SystemCallOn = std::pair<long, std::string>;
+
+// Whether `cli` came to wait in one of `calls`.
+bool WaitForSystemCall(const CliProcess& cli, const std::vector<SystemCallOn>& calls) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const std::string file = "/proc/" + std::to_string(cli.Pid()) + "/syscall";
+  for (;;) {
+    std::ifstream in(file);
+    long number = -1;
+    std::string first;
+    in >> number >> first;
+    for (const auto& [call, argument] : calls) {
+      if (number == call && (argument.empty() || argument == first)) return true;
+    }
+    if (!cli.Running() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Whether `cli` came to hold `count` unnamed files while it ran.
 bool WaitForUnnamedFiles(const CliProcess& cli, int count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -274,6 +294,25 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        "abc\n",
        usage + "no terminal to ask for the password on; give it with --password-stdin\n",
        2},
+      // Standard input and output ('-') are for the strong format: a legacy run needs files.
+      {{"encrypt", "--password-stdin", "-", "sealed"},
+       "abc\n",
+       usage +
+           "the legacy format's encrypt works on a copy of a named file: '-' is only for encrypt "
+           "--age, decrypt of age files and migrate\n" +
+           kUsageHint,
+       2},
+      {{"decrypt", "--password-stdin", "plain", "-"},
+       "abc\n",
+       usage +
+           "a legacy file is decrypted only from and to named files, as its run works on a copy: "
+           "name them instead of '-'\n",
+       2},
+      {{"decrypt", "-i", "no.key", "-", "opened"},
+       "legacy bytes",
+       usage + "standard input is no age file; a legacy file is decrypted only from and to named "
+               "files, as its run works on a copy: name them instead of '-'\n",
+       2},
       // Usage errors.
       {{}, "", usage + "missing command\n" + kUsageHint, 2},
       {{"shred", "victim"}, "", usage + "unknown command 'shred'\n" + kUsageHint, 2},
@@ -299,7 +338,8 @@ TEST_F(CliTest, FailuresReportOnStandardErrorAndChangeNothing) {
        2},
       {{"burn", "--target-directory", ".", "victim"},
        "",
-       usage + "option '--target-directory' is only for encrypt, decrypt and migrate\n" + kUsageHint,
+       usage + "option '--target-directory' is only for encrypt, decrypt and migrate\n" +
+           kUsageHint,
        2},
       {{"burn", "victim", "--rounds"},
        "",
@@ -755,6 +795,110 @@ TEST_F(CliTest, ProgressLineOfABatchShowsEachFilesPlace) {
                            "\r[2/2] b: Cleaning up Files... "}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
+}
+
+// A new identity from keygen in `path`; its public key.
+std::string NewIdentity(const std::string& path) {
+  const CliResult r = RunCli({"keygen", "-o", path});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string prefix = "Public key: ";
+  if (!r.err.starts_with(prefix) || !r.err.ends_with("\n")) return {};
+  return r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
+}
+
+// Whether a decrypt is of age or of the legacy format is told by its input alone: an output of
+// the other kind is simply replaced.
+TEST_F(CliTest, DecryptTellsAgeFromLegacyByItsInputAlone) {
+  const Bytes plain = testing::TextBytes(3000);
+  WriteBytes("plain", plain);
+  const std::string recipient = NewIdentity("me.key");
+  ASSERT_EQ(RunCli({"encrypt", "-r", recipient, "plain", "sealed.age"}).exitCode, 0);
+  WriteBytes("sealed.enc", XorWithSeeds(plain, {979899}));  // "abc"
+  const struct {
+    Args args;
+    std::string stdinText;
+    const char* output;
+  } cases[] = {
+      {{"decrypt", "--password-stdin", "sealed.enc", "older.age"}, "abc\n", "older.age"},
+      {{"decrypt", "-i", "me.key", "sealed.age", "older.enc"}, "", "older.enc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::filesystem::copy_file("sealed.age", "older.age",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("sealed.enc", "older.enc",
+                               std::filesystem::copy_options::overwrite_existing);
+    const CliResult r = RunCli(c.args, c.stdinText);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(c.output), plain);
+  }
+  // An input that cannot be read is no legacy file either: its run tells why, and no file is
+  // named "-".
+  const CliResult r = RunCli({"decrypt", "-i", "me.key", "missing", "-"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kelvane-cli: missing: File not found.\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// Each legacy file goes into the target directory under its base name with ".age" added.
+TEST_F(CliTest, MigrateIntoATargetDirectoryAddsAgeToEachBaseName) {
+  std::filesystem::create_directories("in/sub");
+  std::filesystem::create_directory("moved");
+  const Bytes a = testing::TextBytes(3000);
+  const Bytes b = testing::TextBytes(70000);
+  WriteBytes("in/a.enc", XorWithSeeds(a, {979899}));  // "abc"
+  WriteBytes("in/sub/b", XorWithSeeds(b, {979899}));
+  const std::string recipient = NewIdentity("me.key");
+  CliResult r = RunCli(
+      {"migrate", "--password-stdin", "-r", recipient, "-t", "moved", "in/a.enc", "in/sub/b"},
+      "abc\n");
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(testing::FilesIn("moved"), (std::vector<std::string>{"a.enc.age", "b.age"}));
+  EXPECT_EQ(testing::FilesIn("in"), (std::vector<std::string>{"a.enc", "sub"}));
+  std::filesystem::create_directory("opened");
+  r = RunCli({"decrypt", "-i", "me.key", "-t", "opened", "moved/a.enc.age", "moved/b.age"});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(ReadBytes("opened/a.enc.age"), a);
+  EXPECT_EQ(ReadBytes("opened/b.age"), b);
+}
+
+// A run waiting for standard input, or for standard output's reader to take more, is stopped by
+// a signal there and then, as any other run, and leaves no output.
+TEST_F(CliTest, SignalWhileAStreamWaitsStopsTheRun) {
+  const std::string recipient = NewIdentity("me.key");
+  WriteBytes("plain", testing::PatternBytes(4 << 20));
+  ASSERT_EQ(RunCli({"encrypt", "-r", recipient, "plain", "sealed.age"}).exitCode, 0);
+  const struct {
+    Args args;
+    const char* output;
+    std::vector<SystemCallOn> waits;
+  } cases[] = {
+      // Standard input stays open with nothing more on it, once its first bytes are sealed.
+      {{"encrypt", "-r", recipient, "-", "out.age"},
+       "out.age",
+       {{SYS_read, "0x0"}, {SYS_ppoll, ""}}},
+      // Standard output is a pipe no one reads till the end: a write fills it, then waits.
+      {{"decrypt", "-i", "me.key", "sealed.age", "-"},
+       nullptr,
+       {{SYS_write, "0x1"}, {SYS_ppoll, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CliProcess cli(c.args,
+                   {.input = "the first bytes", .inputStaysOpen = true, .outputUnread = true});
+    ASSERT_TRUE(c.output == nullptr || WaitForUnnamedFiles(cli, 1)) << Describe(cli.Finish());
+    ASSERT_TRUE(WaitForSystemCall(cli, c.waits)) << Describe(cli.Finish());
+    cli.Signal(SIGINT);
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.signal, SIGINT) << Describe(r);
+    EXPECT_EQ(r.err, "");
+    if (c.output != nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(c.output));
+    }
+  }
+  EXPECT_EQ(LeftoverFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

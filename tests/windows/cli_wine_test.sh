@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
-# for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, and
-# four runs side by side in one folder, and files another program holds open.
+# for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, four
+# runs side by side in one folder, files another program holds open, and age files both ways, also
+# through standard input and output.
 # Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
@@ -321,6 +322,20 @@ printf 'wrong9\nnew pass\n' | win migrate --password-stdin --burn legacy.enc ref
   refused=0 || refused=$?
 check "Windows refuses a wrong legacy password and burns nothing" \
   test "$refused" -eq 1 -a -e legacy.enc -a ! -e refused.age
+# '-': standard input and output, through pipes both ways; a reader that ends early is a broken
+# pipe, told, with status 1.
+"$linux" encrypt --age -r "$windows_recipient" - - <age-plain |
+  win decrypt -i windows.key - - >age-opened.windows 2>said || ran_badly "the Windows decrypt of - to -"
+check "Windows opens Linux's age file from standard input to standard output" same age-plain age-opened.windows
+win encrypt --age -r "$linux_recipient" - - <age-plain 2>said |
+  "$linux" decrypt -i linux.key - - >age-opened.linux 2>/dev/null || ran_badly "the Windows encrypt of - to -"
+check "Linux opens Windows's age file from its standard output" same age-plain age-opened.linux
+{ win decrypt -i windows.key keys.linux.age - 2>said && echo 0 >piped.status || echo $? >piped.status; } |
+  head -c1 >/dev/null
+check "a broken standard output ends a Windows decrypt with status 1 ($(cat piped.status))" \
+  test "$(cat piped.status)" = 1
+check "  and says so ($(lines <said))" test "$(lines <said)" = \
+  "kelvane-cli: standard output: broken pipe: the program reading it has ended."
 check "no copy left by the age runs" nothing_left
 
 report
