@@ -296,6 +296,8 @@ printf 'age pass\n' | win decrypt --password-stdin pass.linux.age age-opened.win
 check "Windows opens Linux's passphrase age file" same age-plain age-opened.windows
 printf 'age pass\n' | win encrypt --age --password-stdin age-plain pass.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt of a passphrase age file"
+# The crypto library's own notes (its entropy gatherer's "diskperf -y") are not the program's to say.
+check "an age encrypt that ends well says nothing on its error stream ($(lines <said))" test ! -s said
 printf 'age pass\n' | "$linux" decrypt --password-stdin pass.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of a passphrase age file"
 check "Linux opens Windows's passphrase age file" same age-plain age-opened.linux
@@ -306,6 +308,8 @@ win decrypt -i windows.key keys.linux.age age-opened.windows >/dev/null 2>said |
 check "Windows opens Linux's armored age file with a Windows identity" same age-plain age-opened.windows
 win encrypt -a -r "$linux_recipient" -r "$windows_recipient" age-plain keys.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt to recipients"
+check "an encrypt to recipients that ends well says nothing on its error stream ($(lines <said))" \
+  test ! -s said
 "$linux" decrypt -i linux.key keys.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's file to recipients"
 check "Linux opens Windows's armored age file to its recipient" same age-plain age-opened.linux
@@ -314,6 +318,7 @@ for i in $(seq 3000); do echo "line $i of a legacy report"; done >legacy-plain
 printf 'abc123\n' | "$linux" encrypt --password-stdin legacy-plain legacy.enc >/dev/null
 printf 'abc123\nnew pass\n' | win migrate --password-stdin legacy.enc legacy.windows.age >/dev/null 2>said ||
   ran_badly "the Windows migrate"
+check "a migrate that ends well says nothing on its error stream ($(lines <said))" test ! -s said
 printf 'new pass\n' | "$linux" decrypt --password-stdin legacy.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's migrated file"
 check "Linux opens a legacy file Windows moved to age" same legacy-plain age-opened.linux
