@@ -130,10 +130,16 @@ for name in one.txt two.txt three.txt; do
   printf 'abc\n' | "$linux" decrypt --password-stdin "sealed/$name" opened.linux >/dev/null 2>&1
   check "*.txt at the prompt encrypts $name" same plain-254 opened.linux
 done
-status=0
-prompt 'burn "t*.txt"' >shown 2>&1 || status=$?
-check "a quoted pattern is a name ($(lines <shown))" \
-  test "$status" -eq 1 -a "$(lines <shown)" = 'kelvane-cli: t*.txt: I/O error 123.'
+# A pattern in quotes is no name a Windows file can have: refused as typed, before any run.
+for typed in 'burn "t*.txt"' 'encrypt --password-stdin -t ..\sealed "*.txt"' \
+  'decrypt --password-stdin "o?e.txt" one.out'; do
+  status=0
+  prompt "$typed" $'abc\n' >shown 2>&1 || status=$?
+  pattern=$(sed -n 's/.*"\(.*\)".*/\1/p' <<<"$typed")
+  check "a quoted pattern is refused as typed: $typed ($(lines <shown))" \
+    test "$status" -eq 2 -a "$(lines <shown)" = "kelvane-cli: $pattern: Invalid filename."
+done
+check "a quoted pattern writes nothing" test "$(ls sealed | tr '\n' ' ')" = 'one.txt three.txt two.txt '
 status=0
 prompt 'burn sub\*.none' >shown 2>&1 || status=$?
 check "a pattern that matches nothing is named ($(lines <shown))" \
