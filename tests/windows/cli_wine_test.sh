@@ -2,12 +2,14 @@
 # kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
 # for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, and
 # four runs side by side in one folder, and files another program holds open.
-# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE
+# On a console, the progress line is drawn over in place.
+# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE CONSOLE_SCREEN
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 hold_file=$(realpath "$3")
+console_screen=$(realpath "$4")
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -274,6 +276,37 @@ PYTHON
 }
 check "Ctrl-C wipes the working copy" wiped watched-copy
 rm -f watched-copy big
+
+# On a console (one of Wine's, which takes no terminal sequences), the progress line is drawn over
+# in place, and the line after it starts clean: no sequence is shown as text.
+on_console() {  # runs kelvane-cli.exe with its output on a console; what it showed in screen.txt
+  local status=0
+  rm -f screen.txt
+  wine "$console_screen" screen.txt screen.in "$(winepath -w "$windows")" "$@" || status=$?
+  # A failure without a word of kelvane-cli's own is Wine's, as win() takes it.
+  if [[ $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' screen.txt 2>/dev/null; then
+    echo "console_screen.exe kelvane-cli.exe $* ended with status $status and no word; once more" >&3
+    status=0
+    wine "$console_screen" screen.txt screen.in "$(winepath -w "$windows")" "$@" || status=$?
+  fi
+  return "$status"
+}
+not_in_screen() { [[ -s screen.txt ]] && ! grep -qF "$1" screen.txt; }
+last_look() {  # the rows the console showed last, empty ones aside
+  awk '/^--$/ { look = rows; rows = ""; next } NF { rows = rows $0 "\n" } END { printf "%s", look }' \
+    screen.txt
+}
+# Long enough for the line to show (after a second) even on a fast disk; sparse, so only the result
+# takes room.
+truncate -s 256M long
+printf 'abcdefghi\n' >screen.in
+on_console encrypt --password-stdin long screen.out && status=0 || status=$?
+check "an encrypt on a console ends well ($status)" test "$status" -eq 0
+check "the console showed the progress line" grep -q '%$' screen.txt
+check "the console showed no terminal sequence as text" not_in_screen $'\x1b'
+check "after the progress line the console shows the message alone ($(last_look))" \
+  test "$(last_look)" = 'File successfully Encrypted'
+rm -f long screen.*
 
 # Four runs side by side in one folder: each waits its turn for the working copy.
 pids=()
