@@ -15,32 +15,41 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 exec 3>&2  # the test's own log, for what the harness has to say
-# kelvane-cli.exe under Wine. Now and then Wine ends a program with status 1 before it has said a
-# word (kelvane-cli says why whenever it fails); such a run is given once more, saying so, with
-# the same standard input.
+# kelvane-cli.exe under Wine. kelvane-cli says why whenever it fails, on a line that starts
+# "kelvane-cli: "; a run that fails without one was failed by Wine before the program ran (as
+# "wine client error:0: recvmsg: Connection reset by peer" tells), and is given once more with the
+# same standard input, saying so in the test's log. Only what the run that counts wrote is passed
+# on. win_once runs it once: for a run the test itself ends from outside.
 win() {
-  local status=0 input= words
+  local status=0 input= words printed
   if [[ -p /dev/stdin ]]; then
     input=$(mktemp)
     cat >"$input"
   fi
   words=$(mktemp)
+  printed=$(mktemp)
   once() {
     status=0
     if [[ -n $input ]]; then
-      wine "$windows" "$@" <"$input" 2>"$words" || status=$?
+      wine "$windows" "$@" <"$input" >"$printed" 2>"$words" || status=$?
     else
-      wine "$windows" "$@" 2>"$words" || status=$?
+      wine "$windows" "$@" >"$printed" 2>"$words" || status=$?
     fi
   }
   once "$@"
-  if [[ $status -eq 1 && ! -s $words ]]; then
-    echo "kelvane-cli.exe $* ended with status 1 and no word; once more" >&3
+  if [[ -z ${only_once:-} && $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' "$words"; then
+    echo "kelvane-cli.exe $* ended with status $status and no word of its own" \
+      "(it said: $(tr '\r\n' '  ' <"$words")); once more" >&3
     once "$@"
   fi
+  cat "$printed"
   cat "$words" >&2
-  rm -f "$words" ${input:+"$input"}
+  rm -f "$words" "$printed" ${input:+"$input"}
   return "$status"
+}
+win_once() {
+  local only_once=yes
+  win "$@"
 }
 lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
 copy_made() { [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
@@ -114,10 +123,11 @@ prompt() {  # COMMAND-LINE [INPUT]: runs kelvane-cli.exe with it in cmd.exe, in 
   printf '%s' "${2:-}" >prompt.in
   local shown status=0
   shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
-  # Wine's cmd.exe now and then fails to find a program it finds the next time (errorlevel 9009,
-  # "Can't recognize"): kelvane-cli.exe never ran, so it is asked once more.
-  if [[ $shown == *"Can't recognize"* ]]; then
-    echo "cmd.exe did not start kelvane-cli.exe ($shown); once more" >&3
+  # A failure without a word of kelvane-cli's own is Wine's, as win() takes it: Wine's cmd.exe, too,
+  # now and then fails to find a program it finds the next time (errorlevel 9009, "Can't
+  # recognize"). kelvane-cli.exe never ran, so it is asked once more.
+  if [[ $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' <<<"$shown"; then
+    echo "cmd.exe ran no kelvane-cli.exe to its end ($status: $shown); once more" >&3
     status=0
     shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
   fi
@@ -158,8 +168,18 @@ check "a burn leaves no file" test ! -e victim
 # round, then reported as one that could not be deleted, and stays.
 hold() {  # FILE: holds it from another Windows process till `release`; waits till it is held
   rm -f held/release
-  wine "$hold_file" "held\\$1" 'held\release' >held.log 2>&1 &
-  holder=$!
+  start_holder() {
+    wine "$hold_file" "held\\$1" 'held\release' >held.log 2>&1 &
+    holder=$!
+  }
+  holding_or_ended() { grep -q '^held' held.log || ! kill -0 "$holder" 2>/dev/null; }
+  start_holder "$1"
+  wait_for 30 holding_or_ended || true
+  # Ended without holding the file and without a word of its own: Wine's failure, as in win().
+  if ! grep -q -e '^held' -e '^hold_file: ' held.log && ! kill -0 "$holder" 2>/dev/null; then
+    echo "hold_file.exe ended without holding $1 (it said: $(tr '\r\n' '  ' <held.log)); once more" >&3
+    start_holder "$1"
+  fi
   wait_for 30 grep -q '^held' held.log
 }
 release() { touch held/release && wait "$holder"; }
@@ -202,7 +222,7 @@ rm -f link linked-file
 # A run killed from outside midway: the system deletes what the process held. The file need only
 # be large enough for the run to outlast the moment between its working copy showing and the kill.
 head -c $((64 << 20)) /dev/zero >big
-printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win_once encrypt --password-stdin big killed.out >/dev/null 2>&1 &
 runner=$!
 check "the killed run was at work" test -n "$(working_copy)"
 pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big killed.out' || true
@@ -252,7 +272,7 @@ check "the password asked gives the same bytes" same asked.linux asked.windows
 # Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
 # wiped (seen through a second name given to it meanwhile), no output, the status of a program
 # Ctrl-C ended (0xC000013A, of which the shell sees the low byte).
-printf 'abcdefghi\n' | win encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win_once encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
 runner=$!
 copy=$(working_copy)
 check "the stopped run was at work" test -n "$copy"
