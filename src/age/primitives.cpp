@@ -3,6 +3,9 @@
 #include <gcrypt.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -18,11 +21,30 @@ void Check(gcry_error_t error, const char* what) {
   }
 }
 
-// Once, before the first call into the library. Its secure memory is left off: it cannot be
-// locked without privileges, and the process already keeps its memory out of core dumps.
+std::atomic<LibraryLogSink> logSink = nullptr;
+
+[[gnu::format(printf, 3, 0)]] void OnLibraryLog(void*, int, const char* format, va_list arguments) {
+  const LibraryLogSink sink = logSink.load();
+  if (sink == nullptr) return;
+  va_list measured;
+  va_copy(measured, arguments);
+  const int size = std::vsnprintf(nullptr, 0, format, measured);
+  va_end(measured);
+  if (size <= 0) return;
+  std::string line(static_cast<std::size_t>(size) + 1, '\0');
+  std::vsnprintf(line.data(), line.size(), format, arguments);
+  line.resize(static_cast<std::size_t>(size));
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!line.empty()) sink(line);
+}
+
+// Once, before the first call into the library, with its log handler set before anything could
+// log. Its secure memory is left off: it cannot be locked without privileges, and the process
+// already keeps its memory out of core dumps.
 void Initialize() {
   static std::once_flag once;
   std::call_once(once, [] {
+    gcry_set_log_handler(OnLibraryLog, nullptr);
     if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
       throw std::runtime_error("libgcrypt is older than the one the program was built with");
     }
@@ -34,6 +56,11 @@ void Initialize() {
 gcry_cipher_hd_t Handle(void* handle) { return static_cast<gcry_cipher_hd_t>(handle); }
 
 }  // namespace
+
+void SetLibraryLogSink(LibraryLogSink sink) {
+  logSink = sink;
+  Initialize();
+}
 
 void RandomBytes(std::uint8_t* data, std::size_t size) {
   Initialize();

@@ -17,6 +17,12 @@ using Digest = std::array<std::uint8_t, 32>;
 
 inline constexpr std::size_t TagSize = 16;
 
+// libgcrypt's own log lines (its Windows entropy gatherer notes how to make its statistics better
+// at every first draw): never written by the library itself, but handed to the sink, or dropped
+// without one. Its errors come back as errors of the calls all the same.
+using LibraryLogSink = void (*)(std::string_view line);
+void SetLibraryLogSink(LibraryLogSink sink);
+
 // Strong random bytes.
 void RandomBytes(std::uint8_t* data, std::size_t size);
 

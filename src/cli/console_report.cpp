@@ -13,7 +13,36 @@ namespace {
 constexpr std::string_view kLineStart = "\r";
 constexpr std::string_view kEraseToEnd = "\x1b[K";
 constexpr std::string_view kProgram = "kelvane-cli: ";
+
+// The characters UTF-8 text shows: its bytes, continuation bytes aside.
+std::size_t Width(std::string_view text) {
+  std::size_t width = 0;
+  for (const char byte : text) width += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return width;
+}
 }  // namespace
+
+void RedrawnLine::Draw(std::string_view text) {
+  terminal_ << kLineStart << text;
+  const std::size_t width = Width(text);
+  if (erase_ == LineErase::Sequence) {
+    terminal_ << kEraseToEnd;
+  } else if (width < width_) {
+    terminal_ << std::string(width_ - width, ' ');
+  }
+  width_ = width;
+  terminal_ << std::flush;
+}
+
+void RedrawnLine::Erase() {
+  if (erase_ == LineErase::Sequence) {
+    terminal_ << kLineStart << kEraseToEnd;
+  } else {
+    terminal_ << kLineStart << std::string(width_, ' ') << kLineStart;
+  }
+  width_ = 0;
+  terminal_ << std::flush;
+}
 
 std::string ShownName(const std::string& path) {
   if (path == StandardInputName || path == StandardOutputName) return path;
@@ -25,8 +54,8 @@ std::string ShownName(const std::string& path) {
   return QuoteName(path);
 }
 
-ProgressLine::ProgressLine(std::ostream& terminal, Clock clock)
-    : terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
+ProgressLine::ProgressLine(std::ostream& terminal, Clock clock, LineErase erase)
+    : line_(terminal, erase), clock_(std::move(clock)), start_(clock_()) {}
 
 void ProgressLine::Report(std::string_view label, std::uint64_t done, std::uint64_t total) {
   if (total == 0) return;
@@ -53,20 +82,19 @@ void ProgressLine::Draw(std::string_view label) {
     if (!text.empty()) text += ": ";
     text += label;
   }
-  terminal_ << kLineStart << text << (text.empty() ? "" : " ") << percent_ << '%' << kEraseToEnd
-            << std::flush;
+  line_.Draw(text + (text.empty() ? "" : " ") + std::to_string(percent_) + '%');
   shown_ = true;
 }
 
 void ProgressLine::Clear() {
   if (!shown_) return;
-  terminal_ << kLineStart << kEraseToEnd << std::flush;
+  line_.Erase();
   shown_ = false;
   percent_ = -1;
 }
 
-void ConsoleReport::ShowProgress(ProgressLine::Clock clock) {
-  progress_.emplace(err_, std::move(clock));
+void ConsoleReport::ShowProgress(ProgressLine::Clock clock, LineErase erase) {
+  progress_.emplace(err_, std::move(clock), erase);
 }
 
 void ConsoleReport::StatusText(std::string_view text) {

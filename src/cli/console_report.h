@@ -13,6 +13,24 @@
 
 namespace kelvane::cli {
 
+// How a terminal lets a line be drawn over: back to its start, then erased to its end by the
+// terminal's sequence, or, on a console that takes no sequences, by spaces over what is left of
+// the text before.
+enum class LineErase { Sequence, Spaces };
+
+// A line drawn over and over in place on a terminal, and erased so other text can take it.
+class RedrawnLine {
+ public:
+  RedrawnLine(std::ostream& terminal, LineErase erase) : terminal_(terminal), erase_(erase) {}
+  void Draw(std::string_view text);
+  void Erase();
+
+ private:
+  std::ostream& terminal_;
+  LineErase erase_;
+  std::size_t width_ = 0;  // the characters the line shows
+};
+
 // The one line a long run keeps redrawing on a terminal: its status and the percentage of its
 // bytes done. It shows only once the run has lasted a second, so short runs leave no trace.
 class ProgressLine {
@@ -20,7 +38,8 @@ class ProgressLine {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // The run starts now, by `clock`.
-  explicit ProgressLine(std::ostream& terminal, Clock clock = &std::chrono::steady_clock::now);
+  explicit ProgressLine(std::ostream& terminal, Clock clock = &std::chrono::steady_clock::now,
+                        LineErase erase = LineErase::Sequence);
 
   void Report(std::string_view label, std::uint64_t done, std::uint64_t total);
   // Shows another label, if the line is shown.
@@ -34,7 +53,7 @@ class ProgressLine {
  private:
   void Draw(std::string_view label);
 
-  std::ostream& terminal_;
+  RedrawnLine line_;
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
   std::string prefix_;
@@ -55,7 +74,8 @@ class ConsoleReport : public RunObserver {
       : out_(out), err_(err), verbose_(verbose) {}
 
   // Draws the run's progress on `err`, which must be a terminal, from now on.
-  void ShowProgress(ProgressLine::Clock clock = &std::chrono::steady_clock::now);
+  void ShowProgress(ProgressLine::Clock clock = &std::chrono::steady_clock::now,
+                    LineErase erase = LineErase::Sequence);
 
   void StatusText(std::string_view text) override;
   void Phase(RunPhase phase) override;

@@ -33,6 +33,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Makes the console show the UTF-8 the program writes, where it needs telling.
 void PrepareConsoleOutput();
 
+// Readies standard error, a terminal, for a line that is drawn over: whether the terminal takes
+// the sequence that erases to the line's end. A Windows console is asked to take terminal
+// sequences and, where it does not act on them after all (older ones, Wine's), is left as it was.
+// What was changed is set back by RestoreConsole, and before a signal or Ctrl-C ends the program.
+bool PrepareLineRedraw();
+// Sets the console back as the program found it.
+void RestoreConsole();
+
 // One line of standard input without its line end ("\n" or "\r\n"), or all that comes before the
 // end of the input; a line longer than `longest` keeps only its first `longest` + 1 bytes, so its
 // length still shows. Throws std::system_error when reading fails.

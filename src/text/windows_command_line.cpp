@@ -81,4 +81,13 @@ std::optional<std::size_t> WildcardNameStart(std::string_view path) {
   return start;
 }
 
+std::optional<std::string> UnexpandedPattern(const std::vector<std::string>& operands,
+                                             PathStyle style) {
+  if (style != PathStyle::Windows) return std::nullopt;
+  for (const std::string& operand : operands) {
+    if (WildcardNameStart(operand)) return operand;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kelvane

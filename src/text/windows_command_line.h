@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/path_name.h"
+
 namespace kelvane {
 
 // One argument of a Windows command line, and whether any of it stood in quotes: a console
@@ -23,5 +25,11 @@ std::vector<CommandLineWord> SplitWindowsCommandLine(std::string_view commandLin
 // Where the last name of `path` begins when it holds a wildcard ("*" or "?"), which a Windows
 // console program expands; nothing when it holds none.
 std::optional<std::size_t> WildcardNameStart(std::string_view path);
+
+// The first of the file names `operands` that holds a wildcard in its last name where paths are
+// Windows' (`style`): no file there has such a name, so it is a pattern that quotes kept from
+// being expanded. Nothing on POSIX, where it is a name like any other.
+std::optional<std::string> UnexpandedPattern(const std::vector<std::string>& operands,
+                                             PathStyle style);
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 // The strong format's pieces against their published vectors: base64 (RFC 4648), Bech32
 // (BIP 173), HKDF (RFC 5869), scrypt (RFC 7914), X25519 (RFC 7748), and age's own keys.
 
+#include <gcrypt.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,6 +139,20 @@ TEST(Scrypt, GivesTheRfcVector) {
   Scrypt("password", FromText("NaCl"), 10, key.data(), key.size(), 16);
   EXPECT_EQ(key, FromHex("fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b3731622eaf30d9"
                          "2e22a3886ff109279d9830dac727afb94a83ee6d8360cbdfa2cc0640"));
+}
+
+// What libgcrypt logs (as its Windows entropy gatherer does at the first draw) never reaches
+// standard error: it goes to the sink the program set, or nowhere.
+TEST(LibraryLog, GoesToTheSinkOrNowhereButNeverToStandardError) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  ::testing::internal::CaptureStderr();
+  SetLibraryLogSink([](std::string_view line) { seen.emplace_back(line); });
+  gcry_log_debug("a note on the %s\n", "entropy");
+  SetLibraryLogSink(nullptr);
+  gcry_log_debug("dropped\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(seen, std::vector<std::string>{"a note on the entropy"});
 }
 
 TEST(X25519, GivesTheRfcVectors) {

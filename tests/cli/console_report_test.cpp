@@ -89,6 +89,49 @@ TEST_F(ConsoleProgressTest, VerboseStatusLinesClearTheProgressLineFirst) {
   EXPECT_EQ(out.str(), "");
 }
 
+// A console that takes no terminal sequences gets none: a shorter text is drawn over a longer one
+// with spaces, counted in characters, and an erased line is blanked, the cursor back at its start.
+TEST(RedrawnLineTest, WithoutSequencesSpacesDrawOverWhatWasThere) {
+  std::ostringstream terminal;
+  RedrawnLine line(terminal, LineErase::Spaces);
+  const struct {
+    const char* text;  // nullptr: erase
+    std::string drawn;
+  } steps[] = {
+      {"Encrypting file... 50%", "\rEncrypting file... 50%"},
+      {"Done 100%", "\rDone 100%" + std::string(13, ' ')},
+      {"\xC3\xA9t\xC3\xA9 7%", "\r\xC3\xA9t\xC3\xA9 7%   "},
+      {"\xC3\xA9t\xC3\xA9 10%", "\r\xC3\xA9t\xC3\xA9 10%"},
+      {nullptr, "\r       \r"},
+      {nullptr, "\r\r"},
+      {"x", "\rx"},
+  };
+  for (const auto& step : steps) {
+    terminal.str("");
+    if (step.text) {
+      line.Draw(step.text);
+    } else {
+      line.Erase();
+    }
+    EXPECT_EQ(terminal.str(), step.drawn) << (step.text ? step.text : "erase");
+  }
+}
+
+TEST_F(ConsoleProgressTest, WithoutSequencesMessagesStartOnABlankedLine) {
+  ConsoleReport window(out, terminal, /*verbose=*/false);
+  window.ShowProgress(clock, LineErase::Spaces);
+  window.StatusText("Encrypting file...");
+  now += 2s;
+  window.Progress(1, 4);
+  window.Progress(3, 4);
+  window.Message(MessageType::Error, "File could not be deleted");
+  EXPECT_EQ(terminal.str(),
+            "\rEncrypting file... 25%"
+            "\rEncrypting file... 75%"
+            "\r                      \r"
+            "kelvane-cli: File could not be deleted\n");
+}
+
 // In a batch, each line names the file it is about, and the progress line shows its place.
 TEST_F(ConsoleProgressTest, ABatchNamesEachFile) {
   testing::TempDir dir;  // the working copy's folder, with a name that needs no quotes

@@ -36,6 +36,25 @@ TEST(WindowsCommandLine, TakesArgumentsApartAsTheSystemDoes) {
   }
 }
 
+// A name with a wildcard left after the expansion stood in quotes: no Windows file has it.
+TEST(WindowsCommandLine, AQuotedPatternIsNoFileNameOnWindowsOnly) {
+  using Names = std::vector<std::string>;
+  const struct {
+    Names operands;
+    PathStyle style;
+    std::optional<std::string> pattern;
+  } cases[] = {
+      {{"a.txt", "*.txt", "b?.txt"}, PathStyle::Windows, "*.txt"},
+      {{R"(sub\t?.txt)", "out"}, PathStyle::Windows, R"(sub\t?.txt)"},
+      {{"a.txt", R"(s*b\a.txt)", R"(\\?\C:\x\a.txt)", "-"}, PathStyle::Windows, std::nullopt},
+      {{"*.txt", "a?"}, PathStyle::Posix, std::nullopt},
+      {{}, PathStyle::Windows, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnexpandedPattern(c.operands, c.style), c.pattern) << c.operands.size();
+  }
+}
+
 TEST(WindowsCommandLine, WildcardsCountInTheLastNameOnly) {
   EXPECT_EQ(WildcardNameStart("*.txt"), 0u);
   EXPECT_EQ(WildcardNameStart("a?c"), 0u);

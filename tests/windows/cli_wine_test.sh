@@ -2,44 +2,54 @@
 # kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
 # for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, four
 # runs side by side in one folder, files another program holds open, and age files both ways, also
-# through standard input and output.
-# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE
+# through standard input and output. On a console, the progress line is drawn over in place.
+# Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE CONSOLE_SCREEN
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 hold_file=$(realpath "$3")
+console_screen=$(realpath "$4")
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 exec 3>&2  # the test's own log, for what the harness has to say
-# kelvane-cli.exe under Wine. Now and then Wine ends a program with status 1 before it has said a
-# word (kelvane-cli says why whenever it fails); such a run is given once more, saying so, with
-# the same standard input.
+# kelvane-cli.exe under Wine. kelvane-cli says why whenever it fails, on a line that starts
+# "kelvane-cli: "; a run that fails without one was failed by Wine before the program ran (as
+# "wine client error:0: recvmsg: Connection reset by peer" tells), and is given once more with the
+# same standard input, saying so in the test's log. Only what the run that counts wrote is passed
+# on. win_once runs it once: for a run the test itself ends from outside.
 win() {
-  local status=0 input= words
+  local status=0 input= words printed
   if [[ -p /dev/stdin ]]; then
     input=$(mktemp)
     cat >"$input"
   fi
   words=$(mktemp)
+  printed=$(mktemp)
   once() {
     status=0
     if [[ -n $input ]]; then
-      wine "$windows" "$@" <"$input" 2>"$words" || status=$?
+      wine "$windows" "$@" <"$input" >"$printed" 2>"$words" || status=$?
     else
-      wine "$windows" "$@" 2>"$words" || status=$?
+      wine "$windows" "$@" >"$printed" 2>"$words" || status=$?
     fi
   }
   once "$@"
-  if [[ $status -eq 1 && ! -s $words ]]; then
-    echo "kelvane-cli.exe $* ended with status 1 and no word; once more" >&3
+  if [[ -z ${only_once:-} && $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' "$words"; then
+    echo "kelvane-cli.exe $* ended with status $status and no word of its own" \
+      "(it said: $(tr '\r\n' '  ' <"$words")); once more" >&3
     once "$@"
   fi
+  cat "$printed"
   cat "$words" >&2
-  rm -f "$words" ${input:+"$input"}
+  rm -f "$words" "$printed" ${input:+"$input"}
   return "$status"
+}
+win_once() {
+  local only_once=yes
+  win "$@"
 }
 lines() { tr -d '\r'; }  # what the console program wrote, without its line ends' carriage returns
 copy_made() { [[ -n $(find . -maxdepth 1 -name 'encrypt.*nc' -print -quit) ]]; }
@@ -113,10 +123,11 @@ prompt() {  # COMMAND-LINE [INPUT]: runs kelvane-cli.exe with it in cmd.exe, in 
   printf '%s' "${2:-}" >prompt.in
   local shown status=0
   shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
-  # Wine's cmd.exe now and then fails to find a program it finds the next time (errorlevel 9009,
-  # "Can't recognize"): kelvane-cli.exe never ran, so it is asked once more.
-  if [[ $shown == *"Can't recognize"* ]]; then
-    echo "cmd.exe did not start kelvane-cli.exe ($shown); once more" >&3
+  # A failure without a word of kelvane-cli's own is Wine's, as win() takes it: Wine's cmd.exe, too,
+  # now and then fails to find a program it finds the next time (errorlevel 9009, "Can't
+  # recognize"). kelvane-cli.exe never ran, so it is asked once more.
+  if [[ $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' <<<"$shown"; then
+    echo "cmd.exe ran no kelvane-cli.exe to its end ($status: $shown); once more" >&3
     status=0
     shown=$( (cd typed && wine cmd /c "$(winepath -w ../typed.bat)") <prompt.in 2>&1) || status=$?
   fi
@@ -131,10 +142,16 @@ for name in one.txt two.txt three.txt; do
   printf 'abc\n' | "$linux" decrypt --password-stdin "sealed/$name" opened.linux >/dev/null 2>&1
   check "*.txt at the prompt encrypts $name" same plain-254 opened.linux
 done
-status=0
-prompt 'burn "t*.txt"' >shown 2>&1 || status=$?
-check "a quoted pattern is a name ($(lines <shown))" \
-  test "$status" -eq 1 -a "$(lines <shown)" = 'kelvane-cli: t*.txt: I/O error 123.'
+# A pattern in quotes is no name a Windows file can have: refused as typed, before any run.
+for typed in 'burn "t*.txt"' 'encrypt --password-stdin -t ..\sealed "*.txt"' \
+  'decrypt --password-stdin "o?e.txt" one.out'; do
+  status=0
+  prompt "$typed" $'abc\n' >shown 2>&1 || status=$?
+  pattern=$(sed -n 's/.*"\(.*\)".*/\1/p' <<<"$typed")
+  check "a quoted pattern is refused as typed: $typed ($(lines <shown))" \
+    test "$status" -eq 2 -a "$(lines <shown)" = "kelvane-cli: $pattern: Invalid filename."
+done
+check "a quoted pattern writes nothing" test "$(ls sealed | tr '\n' ' ')" = 'one.txt three.txt two.txt '
 status=0
 prompt 'burn sub\*.none' >shown 2>&1 || status=$?
 check "a pattern that matches nothing is named ($(lines <shown))" \
@@ -151,8 +168,18 @@ check "a burn leaves no file" test ! -e victim
 # round, then reported as one that could not be deleted, and stays.
 hold() {  # FILE: holds it from another Windows process till `release`; waits till it is held
   rm -f held/release
-  wine "$hold_file" "held\\$1" 'held\release' >held.log 2>&1 &
-  holder=$!
+  start_holder() {
+    wine "$hold_file" "held\\$1" 'held\release' >held.log 2>&1 &
+    holder=$!
+  }
+  holding_or_ended() { grep -q '^held' held.log || ! kill -0 "$holder" 2>/dev/null; }
+  start_holder "$1"
+  wait_for 30 holding_or_ended || true
+  # Ended without holding the file and without a word of its own: Wine's failure, as in win().
+  if ! grep -q -e '^held' -e '^hold_file: ' held.log && ! kill -0 "$holder" 2>/dev/null; then
+    echo "hold_file.exe ended without holding $1 (it said: $(tr '\r\n' '  ' <held.log)); once more" >&3
+    start_holder "$1"
+  fi
   wait_for 30 grep -q '^held' held.log
 }
 release() { touch held/release && wait "$holder"; }
@@ -195,7 +222,7 @@ rm -f link linked-file
 # A run killed from outside midway: the system deletes what the process held. The file need only
 # be large enough for the run to outlast the moment between its working copy showing and the kill.
 head -c $((64 << 20)) /dev/zero >big
-printf 'abcdefghi\n' | win encrypt --password-stdin big killed.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win_once encrypt --password-stdin big killed.out >/dev/null 2>&1 &
 runner=$!
 check "the killed run was at work" test -n "$(working_copy)"
 pkill -KILL -f 'kelvane-cli.exe encrypt --password-stdin big killed.out' || true
@@ -245,7 +272,7 @@ check "the password asked gives the same bytes" same asked.linux asked.windows
 # Ctrl-C (SIGINT, which Wine passes on as the console's Ctrl-C) stops a run: the working copy is
 # wiped (seen through a second name given to it meanwhile), no output, the status of a program
 # Ctrl-C ended (0xC000013A, of which the shell sees the low byte).
-printf 'abcdefghi\n' | win encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
+printf 'abcdefghi\n' | win_once encrypt --password-stdin big stopped.out >/dev/null 2>&1 &
 runner=$!
 copy=$(working_copy)
 check "the stopped run was at work" test -n "$copy"
@@ -269,6 +296,37 @@ PYTHON
 }
 check "Ctrl-C wipes the working copy" wiped watched-copy
 rm -f watched-copy big
+
+# On a console (one of Wine's, which takes no terminal sequences), the progress line is drawn over
+# in place, and the line after it starts clean: no sequence is shown as text.
+on_console() {  # runs kelvane-cli.exe with its output on a console; what it showed in screen.txt
+  local status=0
+  rm -f screen.txt
+  wine "$console_screen" screen.txt screen.in "$(winepath -w "$windows")" "$@" || status=$?
+  # A failure without a word of kelvane-cli's own is Wine's, as win() takes it.
+  if [[ $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' screen.txt 2>/dev/null; then
+    echo "console_screen.exe kelvane-cli.exe $* ended with status $status and no word; once more" >&3
+    status=0
+    wine "$console_screen" screen.txt screen.in "$(winepath -w "$windows")" "$@" || status=$?
+  fi
+  return "$status"
+}
+not_in_screen() { [[ -s screen.txt ]] && ! grep -qF "$1" screen.txt; }
+last_look() {  # the rows the console showed last, empty ones aside
+  awk '/^--$/ { look = rows; rows = ""; next } NF { rows = rows $0 "\n" } END { printf "%s", look }' \
+    screen.txt
+}
+# Long enough for the line to show (after a second) even on a fast disk; sparse, so only the result
+# takes room.
+truncate -s 256M long
+printf 'abcdefghi\n' >screen.in
+on_console encrypt --password-stdin long screen.out && status=0 || status=$?
+check "an encrypt on a console ends well ($status)" test "$status" -eq 0
+check "the console showed the progress line" grep -q '%$' screen.txt
+check "the console showed no terminal sequence as text" not_in_screen $'\x1b'
+check "after the progress line the console shows the message alone ($(last_look))" \
+  test "$(last_look)" = 'File successfully Encrypted'
+rm -f long screen.*
 
 # Four runs side by side in one folder: each waits its turn for the working copy.
 pids=()
@@ -297,6 +355,8 @@ printf 'age pass\n' | win decrypt --password-stdin pass.linux.age age-opened.win
 check "Windows opens Linux's passphrase age file" same age-plain age-opened.windows
 printf 'age pass\n' | win encrypt --age --password-stdin age-plain pass.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt of a passphrase age file"
+# The crypto library's own notes (its entropy gatherer's "diskperf -y") are not the program's to say.
+check "an age encrypt that ends well says nothing on its error stream ($(lines <said))" test ! -s said
 printf 'age pass\n' | "$linux" decrypt --password-stdin pass.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of a passphrase age file"
 check "Linux opens Windows's passphrase age file" same age-plain age-opened.linux
@@ -307,6 +367,8 @@ win decrypt -i windows.key keys.linux.age age-opened.windows >/dev/null 2>said |
 check "Windows opens Linux's armored age file with a Windows identity" same age-plain age-opened.windows
 win encrypt -a -r "$linux_recipient" -r "$windows_recipient" age-plain keys.windows.age >/dev/null 2>said ||
   ran_badly "the Windows encrypt to recipients"
+check "an encrypt to recipients that ends well says nothing on its error stream ($(lines <said))" \
+  test ! -s said
 "$linux" decrypt -i linux.key keys.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's file to recipients"
 check "Linux opens Windows's armored age file to its recipient" same age-plain age-opened.linux
@@ -315,6 +377,7 @@ for i in $(seq 3000); do echo "line $i of a legacy report"; done >legacy-plain
 printf 'abc123\n' | "$linux" encrypt --password-stdin legacy-plain legacy.enc >/dev/null
 printf 'abc123\nnew pass\n' | win migrate --password-stdin legacy.enc legacy.windows.age >/dev/null 2>said ||
   ran_badly "the Windows migrate"
+check "a migrate that ends well says nothing on its error stream ($(lines <said))" test ! -s said
 printf 'new pass\n' | "$linux" decrypt --password-stdin legacy.windows.age age-opened.linux >/dev/null 2>said ||
   ran_badly "the Linux decrypt of Windows's migrated file"
 check "Linux opens a legacy file Windows moved to age" same legacy-plain age-opened.linux
@@ -330,8 +393,19 @@ check "Windows opens Linux's age file from standard input to standard output" sa
 win encrypt --age -r "$linux_recipient" - - <age-plain 2>said |
   "$linux" decrypt -i linux.key - - >age-opened.linux 2>/dev/null || ran_badly "the Windows encrypt of - to -"
 check "Linux opens Windows's age file from its standard output" same age-plain age-opened.linux
-{ win decrypt -i windows.key keys.linux.age - 2>said && echo 0 >piped.status || echo $? >piped.status; } |
-  head -c1 >/dev/null
+# Straight to the pipe, not through win, which keeps what a run prints until it ends.
+broken_pipe_run() {
+  local status=0
+  wine "$windows" decrypt -i windows.key keys.linux.age - 2>said || status=$?
+  if [[ $status -ne 0 ]] && ! grep -q '^kelvane-cli: ' said; then
+    echo "kelvane-cli.exe decrypt to a broken pipe ended with status $status and no word of its" \
+      "own (it said: $(tr '\r\n' '  ' <said)); once more" >&3
+    status=0
+    wine "$windows" decrypt -i windows.key keys.linux.age - 2>said || status=$?
+  fi
+  echo "$status" >piped.status
+}
+broken_pipe_run | head -c1 >/dev/null
 check "a broken standard output ends a Windows decrypt with status 1 ($(cat piped.status))" \
   test "$(cat piped.status)" = 1
 check "  and says so ($(lines <said))" test "$(lines <said)" = \

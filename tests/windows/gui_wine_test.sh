@@ -30,6 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+exec 3>&2  # the test's own log, for what the harness has to say
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_window() { [[ -n $(window_named "$1") ]]; }
@@ -85,8 +86,22 @@ head -c 300000 /dev/urandom >plain.bin
 truncate -s 1G large.bin
 # The program file under a name of its own, started with a first word that names another.
 cp "$gui" KELVANE.Test.exe
-wine "$launcher" "$(windows_path "$work/KELVANE.Test.exe")" Other.v2.exe &
-pid=$!
+start_program() {
+  wine "$launcher" "$(windows_path "$work/KELVANE.Test.exe")" Other.v2.exe &
+  pid=$!
+}
+program_ended() { ! kill -0 "$pid" 2>/dev/null; }
+shown_or_ended() { has_window Kelvane || program_ended; }
+start_program
+wait_for 60 shown_or_ended || true
+# Kelvane says why it fails in a box: one that ended with no window at all was failed by Wine
+# before it ran, and is started once more, saying so in the test's log.
+if program_ended && ! has_window Kelvane; then
+  status=0
+  wait "$pid" || status=$?
+  echo "kelvane.exe ended with status $status before any window of its own showed; once more" >&3
+  start_program
+fi
 check "the main window shows" wait_for 60 has_window Kelvane
 find_client
 
@@ -176,8 +191,7 @@ check "the About window closes" within 10 no_window About
 
 # Exit ends the program.
 click 84 200
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-if wait_for 30 ended; then
+if wait_for 30 program_ended; then
   status=0
   wait "$pid" || status=$?
   pid=""

@@ -25,6 +25,49 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+exec 3>&2  # the test's own log, for what the harness has to say
+# A program run by Wine, its error stream passed on. The installer and the uninstaller write
+# nothing there, and kelvane-cli starts each line it writes there with "kelvane-cli: ": a run that
+# fails with anything else there was failed by Wine ("wine client error:0: recvmsg: Connection
+# reset by peer") before it ran, and is run once more, saying so in the test's log.
+wine_run() {  # PROGRAM [ARGUMENT]...
+  local status=0 said
+  said=$(mktemp)
+  wine "$@" 2>"$said" || status=$?
+  if [[ $status -ne 0 && -s $said ]] && ! grep -q '^kelvane-cli: ' "$said"; then
+    echo "$* ended with status $status, and Wine said: $(tr '\r\n' '  ' <"$said"); once more" >&3
+    status=0
+    wine "$@" 2>"$said" || status=$?
+  fi
+  cat "$said" >&2
+  rm -f "$said"
+  return "$status"
+}
+# A window program started in the background: one that failed before any window showed (a failure
+# of its own shows a box) was failed by Wine, and is started once more, saying so in the log.
+started=""
+shown_window=""
+start_shown() {  # SECONDS TITLE_REGEX PROGRAM [ARGUMENT]...: starts it and waits for its window
+  local seconds=$1 title=$2 tries end status
+  shift 2
+  for tries in 1 2; do
+    wine "$@" >/dev/null 2>&1 &
+    started=$!
+    end=$((SECONDS + seconds))
+    while ((SECONDS < end)); do
+      shown_window=$(xdotool search --name "$title" 2>/dev/null | head -n 1) || true
+      [[ -n $shown_window ]] && return 0
+      kill -0 "$started" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$started" 2>/dev/null && return 1
+    status=0
+    wait "$started" || status=$?
+    [[ $status -ne 0 && $tries -eq 1 ]] || return 1
+    echo "$* ended with status $status before its window showed; once more" >&3
+  done
+  return 1
+}
 equal() { [[ $1 == "$2" ]] || { echo "  got '$1', wanted '$2'" >&2; return 1; }; }
 unix() { local path=${1#[Cc]:\\}; printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"; }
 settle() { timeout 120 wineserver -w; }  # every process of the prefix has ended
@@ -102,9 +145,9 @@ uninstall() {  # NAME
   [[ $quiet_uninstall =~ ^\"([^\"]+)\"\ (.*)$ ]] || { check "$1: a silent uninstall command" false; return; }
   exe=${BASH_REMATCH[1]}
   read -ra arguments <<<"${BASH_REMATCH[2]}"
-  check "$1: the uninstaller starts" wine "$exe" "${arguments[@]}"
+  check "$1: the uninstaller starts" wine_run "$exe" "${arguments[@]}"
   check "$1: the uninstall ends within two minutes" settle
-  wine cmd /c exit
+  wine_run cmd /c exit
   settle
   copy=$(find "$(unix "$temp")" -mindepth 1 -maxdepth 1 -name '~nsu*.tmp' -print -quit)
   check "$1: only the uninstaller's empty folder is left in %TEMP%" rmdir "$copy"
@@ -116,21 +159,17 @@ unchanged() {  # NAME: the prefix's files and registry are as before the install
 }
 
 # For the current user, without administrator rights: the default.
-check "CurrentUser: the silent install ends well" wine "$setup" /S
+check "CurrentUser: the silent install ends well" wine_run "$setup" /S
 check "CurrentUser: the silent install starts nothing" settle
 dir="$localappdata\\Programs\\Kelvane"
 installed CurrentUser CurrentUser "$dir"
 check "CurrentUser: the installed console program tells its version" \
-  equal "$(wine "$dir\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
+  equal "$(wine_run "$dir\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
 if [[ -n ${DISPLAY:-} ]]; then
   # The window, closed as a user closes it: Alt+F4 typed into it; else as taskkill asks, politely.
-  wine "$dir\\kelvane.exe" >/dev/null 2>&1 &
-  window_program=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --name '^Kelvane$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
-    sleep 0.1
-  done
+  start_shown 30 '^Kelvane$' "$dir\\kelvane.exe" || true
+  window_program=$started
+  window=$shown_window
   check "CurrentUser: the installed window program shows its window" test -n "$window"
   closed_by=Alt+F4
   if [[ -n $window ]]; then
@@ -150,15 +189,15 @@ uninstall CurrentUser
 unchanged CurrentUser
 
 # For all users: Wine's user is an administrator, so Program Files, the common Start menu, HKLM.
-check "AllUsers: the silent install ends well" wine "$setup" /S /AllUsers
+check "AllUsers: the silent install ends well" wine_run "$setup" /S /AllUsers
 installed AllUsers AllUsers "$programfiles\\Kelvane"
 check "AllUsers: the installed console program tells its version" \
-  equal "$(wine "$programfiles\\Kelvane\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
+  equal "$(wine_run "$programfiles\\Kelvane\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
 uninstall AllUsers
 unchanged AllUsers
 
 # A file of the user's own in the install folder stays, and the folder with it; the rest goes.
-check "Again: the silent install ends well" wine "$setup" /S
+check "Again: the silent install ends well" wine_run "$setup" /S
 installed Again CurrentUser "$dir"
 printf 'mine\n' >"$(unix "$dir")/notes.txt"
 uninstall Again
@@ -198,7 +237,7 @@ next_page() {  # presses Enter and waits for the next page
   within 120 look_changed "$before"
 }
 if [[ -n ${DISPLAY:-} ]]; then
-  wine "$setup" >/dev/null 2>&1 &
+  start_shown 120 '^Kelvane Setup *$' "$setup" || true
   check "Pages: the setup window shows" within 120 setup_shows
   check "Pages: the welcome page shows Kelvane's picture" within 30 picture_shown
   check "Pages: to the licence" next_page

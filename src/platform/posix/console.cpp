@@ -66,6 +66,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 // A terminal here takes UTF-8 as it is.
 void PrepareConsoleOutput() {}
 
+bool PrepareLineRedraw() { return true; }
+
+void RestoreConsole() {}
+
 std::string ReadStandardInputLine(std::size_t longest) {
   std::string line;
   line.reserve(longest + 1);  // never moved while it grows: no copy of a password is left behind

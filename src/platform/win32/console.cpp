@@ -32,6 +32,37 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
+// Standard error's console while its mode is changed, and the mode it had.
+std::atomic<HANDLE> changedConsole = nullptr;
+std::atomic<DWORD> savedConsoleMode = 0;
+
+// Called when nothing registered later takes the event (a burn, which Ctrl-C ends as it is): the
+// console is set back before the system ends the program.
+BOOL WINAPI RestoreOnControl(DWORD) {
+  RestoreConsole();
+  return FALSE;
+}
+
+// Whether the console acts on terminal sequences, tried on a screen buffer of its own that is
+// never shown: one that takes the mode but not the sequences (Wine's) writes them as text, and
+// its cursor moves on.
+bool ConsoleActsOnSequences() {
+  const HANDLE probe =
+      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  const Descriptor held(probe);
+  DWORD mode = 0;
+  DWORD written = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  return ::GetConsoleMode(probe, &mode) &&
+         ::SetConsoleMode(probe,
+                          mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+         ::WriteConsoleW(probe, L"\x1b[K", 3, &written, nullptr) &&
+         ::GetConsoleScreenBufferInfo(probe, &info) && info.dwCursorPosition.X == 0 &&
+         info.dwCursorPosition.Y == 0;
+}
+
 // How a Windows program that Ctrl-C ended reports it.
 constexpr UINT kEndedByControlC = 0xC000013A;
 
@@ -61,15 +92,25 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 }
 
 void PrepareConsoleOutput() {
-  // What goes to a file or a pipe stays UTF-8; the console is told to read it so, and to take
-  // the progress line's terminal sequences (back to the line's start, erase to its end).
+  // What goes to a file or a pipe stays UTF-8; the console is told to read it so.
   ::SetConsoleOutputCP(CP_UTF8);
-  for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    const HANDLE handle = ::GetStdHandle(stream);
-    DWORD mode = 0;
-    if (::GetConsoleMode(handle, &mode)) {
-      ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    }
+}
+
+bool PrepareLineRedraw() {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(error, &mode) || !ConsoleActsOnSequences()) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  if (!::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  savedConsoleMode = mode;
+  changedConsole = error;
+  ::SetConsoleCtrlHandler(RestoreOnControl, TRUE);
+  return true;
+}
+
+void RestoreConsole() {
+  if (const HANDLE console = changedConsole.exchange(nullptr)) {
+    ::SetConsoleMode(console, savedConsoleMode.load());
   }
 }
 
@@ -184,6 +225,9 @@ int CaughtSignals::Caught() { return caughtSignal; }
 
 void ActAsSignal(int signal) { EndBySignal(signal); }
 
-void EndBySignal(int) { ::ExitProcess(kEndedByControlC); }
+void EndBySignal(int) {
+  RestoreConsole();
+  ::ExitProcess(kEndedByControlC);
+}
 
 }  // namespace kelvane
