@@ -98,6 +98,24 @@ TEST_F(StrongFormatWindowTest, AWrongLegacyPasswordMovesNothingAndBurnsNothing) 
   EXPECT_FALSE(std::filesystem::exists(dir / "new.age"));
 }
 
+// Too small for the randomness test, the file is moved, but its password cannot be told wrong:
+// the legacy file is kept, and the box says why.
+TEST_F(StrongFormatWindowTest, ASmallFileMovedWithAWrongPasswordIsKept) {
+  std::vector<std::uint8_t> plain = TextBytes(750);
+  WriteBytes(dir / "old.enc", EncryptedWith(plain, "right1"));
+  Fill(dir / "old.enc", dir / "new.age", "wrnog1", "a long passphrase", "a long passphrase");
+  Form4->Edit4->SetText("1252");
+  Form4->CheckBox1->Click();
+  ASSERT_TRUE(Form4->CheckBox1->Checked());
+  Click(Form4->Button4);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{
+                          {vcl::TMsgDlgType::mtInformation, "Information", text::Migrated},
+                          {vcl::TMsgDlgType::mtError, "Error", text::LegacyKeptUnchecked}}));
+  EXPECT_EQ(ReadBytes(dir / "old.enc"), EncryptedWith(plain, "right1"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "new.age"));
+}
+
 TEST_F(StrongFormatWindowTest, RefusesEmptyBoxesAndPassphrasesThatDiffer) {
   WriteBytes(dir / "plain.bin", PatternBytes(1000));
   WriteBytes(dir / "old.enc", EncryptedWith(PatternBytes(1000), "abc"));
