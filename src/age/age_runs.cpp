@@ -121,6 +121,41 @@ class AgeRuns::Input {
   age::ByteSource* source_;
 };
 
+// Where a run's bytes go: a new file that takes the output's name once whole, or the sink given in
+// its place.
+class AgeRuns::Output {
+ public:
+  Output(AgeRuns& runs, const std::string& path, age::ByteSink* sink, bool plain) : sink_(sink) {
+    if (sink_ != nullptr) return;
+    result_.emplace(runs.CreateResult(path, name_, plain));
+    sink_ = &fileSink_.emplace(result_->Contents());
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  age::ByteSink& Sink() { return *sink_; }
+  bool IsStream() const { return !result_; }
+  // Published: synced, named, and the folder synced.
+  void Publish() {
+    if (result_) result_->Publish(name_);
+  }
+
+ private:
+  std::string name_;
+  // Declared before the sink that writes into it, so that the sink goes first.
+  std::optional<PendingFile> result_;
+  std::optional<age::FileSink> fileSink_;
+  age::ByteSink* sink_;
+};
+
+namespace {
+// Whether a run would write over the very file it reads; never so for a stream.
+bool WritesOverItsInput(const std::string& input, const std::string& output,
+                        const age::ByteSource* source, const age::ByteSink* sink) {
+  return source == nullptr && sink == nullptr && SameFile(input, output);
+}
+}  // namespace
+
 std::optional<const char*> AgeRuns::SealingRefusal(const AgeSealing& sealing) {
   if (!sealing.recipients.empty() || !sealing.recipientFiles.empty()) return std::nullopt;
   if (sealing.passphrase.empty()) return text::NoPassphrase;
@@ -184,8 +219,7 @@ RunOutcome AgeRuns::Encrypt(const AgeEncryptRequest& request) {
   std::optional<const char*> refusal;
   if (request.input.empty() || request.output.empty()) refusal = text::NoFiles;
   if (!refusal) refusal = SealingRefusal(request.sealing);
-  if (!refusal && request.source == nullptr && request.sink == nullptr &&
-      SameFile(request.input, request.output)) {
+  if (!refusal && WritesOverItsInput(request.input, request.output, request.source, request.sink)) {
     refusal = text::AgeOutputIsInput;
   }
   if (refusal) {
@@ -214,14 +248,8 @@ RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, a
   if (state_.StopRequested != 0) return Stopped();
   observer_.StatusText(status);
 
-  std::string name;
-  std::optional<PendingFile> result;
-  std::optional<age::FileSink> fileSink;
-  if (sink == nullptr) {
-    result.emplace(CreateResult(output, name, false));
-    sink = &fileSink.emplace(result->Contents());
-  }
-  Sealer sealer(*sink, *stanzas, fileKey, sealing.armor);
+  Output out(*this, output, sink, false);
+  Sealer sealer(out.Sink(), *stanzas, fileKey, sealing.armor);
   const std::uint64_t total = input.Size();
   std::uint64_t done = 0;
   for (; held > 0; held = next()) {
@@ -231,8 +259,7 @@ RunOutcome AgeRuns::Seal(const AgeSealing& sealing, const std::string& output, a
   }
   sealer.Finish();
   input.Close();
-  // Published: synced, named, and the folder synced.
-  if (result) result->Publish(name);
+  out.Publish();
   return RunOutcome::Completed;
 }
 
@@ -279,30 +306,24 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
   if (state_.StopRequested != 0) return Stopped();
   observer_.StatusText(text::Decrypting);
 
-  std::string name;
-  std::optional<PendingFile> result;
-  std::optional<age::FileSink> fileSink;
-  age::ByteSink* sink = request.sink;
-  if (sink == nullptr) {
-    result.emplace(CreateResult(request.output, name, true));
-    sink = &fileSink.emplace(result->Contents());
-  }
+  Output out(*this, request.output, request.sink, true);
+  age::ByteSink& sink = out.Sink();
   const std::uint64_t total = input.Size();
   std::uint64_t done = 0;
   const bool stopped = age::ReadPayload(
       *fileKey, source, path,
       [&](const std::uint8_t* data, std::size_t size) {
-        sink->Write(data, size);
+        sink.Write(data, size);
         // A stream has each chunk as soon as it is opened.
-        if (request.sink != nullptr) sink->Flush();
+        if (out.IsStream()) sink.Flush();
         done += size;
         if (done % kBlock < size) observer_.Progress(done, total);
       },
       &state_.StopRequested);
   if (stopped) return Stopped();
-  sink->Flush();
+  sink.Flush();
   input.Close();
-  if (result) result->Publish(name);
+  out.Publish();
   Finished(text::Decrypted);
   return RunOutcome::Completed;
 }
@@ -318,8 +339,7 @@ RunOutcome AgeRuns::Migrate(const MigrateRequest& request) {
   }
   if (!refusal) refusal = SealingRefusal(request.sealing);
   // The age file would take the legacy file's name, and the burn after it would destroy both.
-  if (!refusal && request.source == nullptr && request.sink == nullptr &&
-      SameFile(request.input, request.output)) {
+  if (!refusal && WritesOverItsInput(request.input, request.output, request.source, request.sink)) {
     refusal = text::AgeOutputIsInput;
   }
   if (refusal) {

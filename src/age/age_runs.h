@@ -119,6 +119,7 @@ class AgeRuns {
  private:
   struct Sealer;
   class Input;
+  class Output;
   // The stanzas for the sealing, or nothing when it is refused (its box shown).
   std::optional<std::vector<age::Stanza>> Stanzas(const AgeSealing& sealing,
                                                   const age::FileKey& fileKey);
