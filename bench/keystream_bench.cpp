@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cipher/random_source.h"
+#include "keystream/random_source.h"
 
 namespace {
 

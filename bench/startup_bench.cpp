@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "ui/Unit1.h"
-#include "ui/startup.h"
 #include "forms/forms.h"
 #include "forms/qt/native.h"
+#include "ui/Unit1.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ double MillisecondsSinceProcessStart() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vcl::TApplication application(argc, argv);
+  forms::TApplication application(argc, argv);
   CreateForms(application);
   Form1->Show();
-  const QWidget* window = vcl::WindowOf(*Form1);
+  const QWidget* window = forms::WindowOf(*Form1);
   while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }

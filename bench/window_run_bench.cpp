@@ -4,22 +4,23 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "ui/Unit1.h"
-#include "ui/startup.h"
 #include "forms/dialogs.h"
 #include "forms/forms.h"
+#include "ui/Unit1.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: window_run_bench INPUT OUTPUT PASSWORD\n");
     return 2;
   }
-  vcl::TApplication application(argc, argv);
+  forms::TApplication application(argc, argv);
   bool completed = false;
-  vcl::SetMessageHook([&](vcl::TMsgDlgType type, const vcl::String&, const vcl::String& text) {
-    completed = type == vcl::TMsgDlgType::mtInformation;
-    if (!completed) std::fprintf(stderr, "%s\n", text.c_str());
-  });
+  forms::SetMessageHook(
+      [&](forms::TMsgDlgType type, const forms::String&, const forms::String& text) {
+        completed = type == forms::TMsgDlgType::mtInformation;
+        if (!completed) std::fprintf(stderr, "%s\n", text.c_str());
+      });
   CreateForms(application);
   Form1->Show();
   Form1->Button1Click(nullptr);

@@ -11,12 +11,12 @@
 #include "age/payload.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/file_patterns.h"
 #include "cipher/password_seeds.h"
-#include "cipher/random_source.h"
 #include "cipher/working_copy.h"
+#include "keystream/random_source.h"
 #include "platform/file.h"
 #include "platform/io_error.h"
+#include "recover/file_patterns.h"
 
 namespace kelvane {
 namespace {

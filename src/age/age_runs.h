@@ -10,9 +10,9 @@
 
 #include "age/byte_stream.h"
 #include "age/keys.h"
+#include "keystream/junk_block.h"
 #include "platform/pending_file.h"
 #include "platform/secrets.h"
-#include "runs/junk_block.h"
 #include "runs/run_observer.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"

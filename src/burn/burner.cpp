@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "cipher/random_source.h"
+#include "keystream/junk_block.h"
+#include "keystream/random_source.h"
 #include "platform/file.h"
-#include "runs/junk_block.h"
 #include "runs/run_texts.h"
 #include "text/int_conversion.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "cipher/random_source.h"
-#include "runs/junk_block.h"
+#include "keystream/junk_block.h"
+#include "keystream/random_source.h"
 #include "runs/run_observer.h"
 
 namespace kelvane {

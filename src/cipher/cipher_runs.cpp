@@ -9,19 +9,16 @@
 
 #include "cipher/password_rule.h"
 #include "cipher/password_seeds.h"
-#include "cipher/random_source.h"
 #include "cipher/working_copy.h"
+#include "keystream/junk_block.h"
+#include "keystream/random_source.h"
+#include "platform/current_folder.h"
 #include "platform/file.h"
 #include "platform/secrets.h"
-#include "runs/junk_block.h"
 
 namespace kelvane {
 
-std::string WorkingCopyLabel() {
-  std::error_code unknown;
-  const std::filesystem::path here = std::filesystem::current_path(unknown);
-  return std::string(WorkingCopyLabelPrefix) + (unknown ? std::string(".") : here.string());
-}
+std::string WorkingCopyLabel() { return std::string(WorkingCopyLabelPrefix) + CurrentFolder(); }
 
 std::optional<const char*> PasswordRefusal(const std::string& password, const std::string& again,
                                            int codePage, std::string* codes) {

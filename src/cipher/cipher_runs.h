@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/random_source.h"
+#include "keystream/junk_block.h"
+#include "keystream/random_source.h"
 #include "platform/file.h"
+#include "platform/machine_code_page.h"
 #include "platform/pending_file.h"
 #include "platform/secrets.h"
-#include "runs/junk_block.h"
 #include "runs/run_observer.h"
 #include "runs/run_state.h"
 #include "runs/run_texts.h"

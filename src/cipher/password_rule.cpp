@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/code_page_encoder.h"
 #include "platform/secrets.h"
 #include "text/utf8.h"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/code_page_encoder.h"
 #include "text/code_page.h"
 
 namespace kelvane {

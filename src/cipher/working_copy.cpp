@@ -1,7 +1,7 @@
 #include "cipher/working_copy.h"
 
 #include "cipher/cipher_runs.h"
-#include "cipher/random_source.h"
+#include "keystream/random_source.h"
 
 namespace kelvane {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "keystream/junk_block.h"
 #include "platform/pending_file.h"
-#include "runs/junk_block.h"
 
 namespace kelvane {
 

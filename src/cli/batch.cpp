@@ -14,15 +14,17 @@
 #include "cipher/cipher_runs.h"
 #include "cli/age_batch.h"
 #include "cli/password_input.h"
-#include "cli/random_data_hint.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/io_error.h"
+#include "platform/machine_code_page.h"
 #include "platform/quoted_name.h"
 #include "platform/secrets.h"
 #include "platform/standard_streams.h"
+#include "recover/random_data_hint.h"
 #include "runs/run_state.h"
 #include "text/code_page.h"
+#include "text/int_conversion.h"
 
 namespace kelvane::cli {
 namespace {

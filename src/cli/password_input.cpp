@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cipher/password_rule.h"
+#include "platform/code_page_encoder.h"
 #include "text/code_page.h"
 
 namespace kelvane::cli {

@@ -3,10 +3,8 @@
 #include "forms/backend.h"
 #include "forms/dialogs.h"
 #include "forms/forms.h"
-#include "platform/io_error.h"
-#include "text/default_error_text.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 TApplication* theApplication = nullptr;
 }  // namespace
@@ -14,7 +12,7 @@ TApplication* theApplication = nullptr;
 TApplication* Application() { return theApplication; }
 
 void TApplication::HandleException(std::string_view message) {
-  MessageDlg(kelvane::DefaultErrorText(message), TMsgDlgType::mtStop, title_);
+  MessageDlg(errorText_ ? errorText_(message) : String(message), TMsgDlgType::mtStop, title_);
 }
 
 namespace backend {
@@ -33,4 +31,4 @@ String TitleFromProgramPath(const String& path) {
 }
 
 }  // namespace backend
-}  // namespace vcl
+}  // namespace forms

@@ -7,7 +7,7 @@
 #include "forms/forms.h"
 
 // What the form library's shared code asks of each system's back end; the windows never see it.
-namespace vcl::backend {
+namespace forms::backend {
 
 void Beep();
 // Shows the message box; returns when it has been closed.
@@ -23,4 +23,4 @@ void SetApplication(TApplication* application);
 // is: "KELVANE.EXE" is "Kelvane", "kelvane" is "kelvane".
 String TitleFromProgramPath(const String& path);
 
-}  // namespace vcl::backend
+}  // namespace forms::backend

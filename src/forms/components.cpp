@@ -6,7 +6,7 @@
 #include "forms/events.h"
 #include "forms/forms.h"
 
-namespace vcl {
+namespace forms {
 
 TComponent::TComponent(TComponent* owner, String name) : owner_(owner), name_(std::move(name)) {
   if (owner_ != nullptr) owner_->components_.push_back(this);
@@ -58,4 +58,4 @@ void MessageBeep() {
 
 void SetBeepHook(std::function<void()> hook) { BeepHook() = std::move(hook); }
 
-}  // namespace vcl
+}  // namespace forms

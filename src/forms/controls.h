@@ -6,7 +6,7 @@
 
 #include "forms/events.h"
 
-namespace vcl {
+namespace forms {
 
 // Colours as 0xRRGGBB.
 enum TColor : std::uint32_t {
@@ -208,4 +208,4 @@ class TImage : public TControl {
   int PictureHeight() const;
 };
 
-}  // namespace vcl
+}  // namespace forms

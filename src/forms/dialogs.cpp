@@ -7,7 +7,7 @@
 #include "forms/backend.h"
 #include "forms/forms.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 MessageHook& MessageHookRef() {
@@ -65,12 +65,7 @@ bool TOpenDialog::Execute() {
   std::filesystem::path path = std::filesystem::absolute(PathOf(*chosen), error);
   if (error) path = PathOf(*chosen);
   FileName = TextOf(path.lexically_normal());
-  // The run's working file goes to the chosen file's folder; a folder that is gone by now leaves
-  // the current directory as it was, and the run reports what it meets there.
-  if (!Options.contains(TOpenOption::ofNoChangeDir)) {
-    std::filesystem::current_path(path.parent_path(), error);
-  }
   return true;
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -2,11 +2,10 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 
 #include "forms/events.h"
 
-namespace vcl {
+namespace forms {
 
 class TForm;
 
@@ -24,14 +23,8 @@ using MessageHook =
     std::function<void(TMsgDlgType type, const String& caption, const String& text)>;
 void SetMessageHook(MessageHook hook);
 
-enum class TOpenOption {
-  ofNoChangeDir,  // a confirmed choice leaves the current directory as it was
-};
-using TOpenOptions = std::set<TOpenOption>;
-
-// The system's file-open dialog. A confirmed choice leaves the chosen file's folder as the
-// current directory, which decides where the working file of a run goes, unless the dialog's
-// options hold ofNoChangeDir.
+// The system's file-open dialog. A confirmed choice gives the chosen file's full path; the
+// process's current folder stays as it was.
 class TOpenDialog {
  public:
   TOpenDialog(TForm* owner, String name) : owner_(owner), name_(std::move(name)) {}
@@ -40,7 +33,6 @@ class TOpenDialog {
   // A description only: every file is listed under it. With none, the dialog has no filter.
   String Filter;
   String FileName;
-  TOpenOptions Options;
 
   bool Execute();
 
@@ -56,4 +48,4 @@ class TOpenDialog {
 using FileDialogHook = std::function<std::optional<String>(const TOpenDialog& dialog)>;
 void SetFileDialogHook(FileDialogHook hook);
 
-}  // namespace vcl
+}  // namespace forms

@@ -8,7 +8,7 @@
 
 // The form library the windows are made of: these headers are all a window's unit sees. Each
 // system has a back end of its own behind them (forms/qt, forms/win32).
-namespace vcl {
+namespace forms {
 
 // Text as the windows hold it: UTF-8.
 using String = std::string;
@@ -56,4 +56,4 @@ void Dispatch(const TNotifyEvent& handler, TObject* sender);
 void MessageBeep();
 void SetBeepHook(std::function<void()> hook);
 
-}  // namespace vcl
+}  // namespace forms

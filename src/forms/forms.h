@@ -7,7 +7,7 @@
 
 #include "forms/controls.h"
 
-namespace vcl {
+namespace forms {
 
 class TButton;
 class TMainMenu;
@@ -81,8 +81,11 @@ class TApplication {
   void SetMainForm(TForm* form) { mainForm_ = form; }
   // The program file's name up to its first ".", capitalised.
   const String& Title() const { return title_; }
-  // The default error box: the stop icon, the message with a full stop, the title as caption.
+  // The default error box: the stop icon, the message as the program words it (the exception's
+  // own, where the program sets no wording), the title as caption.
   void HandleException(std::string_view message);
+  using ErrorTextHook = std::function<String(std::string_view message)>;
+  void SetErrorText(ErrorTextHook hook) { errorText_ = std::move(hook); }
 
   // Whether this system has a screen to show windows on; the program says so and ends without.
   static bool HasDisplay();
@@ -94,9 +97,10 @@ class TApplication {
   std::unique_ptr<Native> native_;
   TForm* mainForm_ = nullptr;
   String title_;
+  ErrorTextHook errorText_;
 };
 
 // The one application object, once made.
 TApplication* Application();
 
-}  // namespace vcl
+}  // namespace forms

@@ -3,7 +3,7 @@
 
 #include "forms/controls.h"
 
-namespace vcl {
+namespace forms {
 
 void TWinControl::AlignControls() {
   int left = 0;
@@ -49,4 +49,4 @@ void TUpDown::Click(TUDBtnType button) {
   if (associate_ != nullptr) associate_->SetText(std::to_string(Position));
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -5,7 +5,7 @@
 
 #include "forms/events.h"
 
-namespace vcl {
+namespace forms {
 
 class TForm;
 
@@ -50,4 +50,4 @@ class TMainMenu : public TComponent {
   TMenuItem* items_;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -9,7 +9,7 @@
 #include "forms/backend.h"
 #include "forms/forms.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 struct Call {
@@ -97,4 +97,4 @@ void TThread::Synchronize(TThread* thread, std::function<void()> call) {
   calls.ran.wait(lock, [&done] { return done; });
 }
 
-}  // namespace vcl
+}  // namespace forms

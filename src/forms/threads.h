@@ -7,7 +7,7 @@
 
 #include "forms/events.h"
 
-namespace vcl {
+namespace forms {
 
 // Work on a thread of its own. What it shows goes back to the main thread through Queue (which
 // returns at once) or Synchronize (which returns once the call has run there), in the order made.
@@ -59,4 +59,4 @@ class TTimer : public TComponent {
   std::unique_ptr<Native> native_;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -32,12 +32,6 @@ class IoError : public std::runtime_error {
   std::string path_;
 };
 
-// The runtime's conversion error for number boxes whose text is no integer.
-class ConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A file's name as the layer's own messages show it, quoted as this system's users expect: in
 // single quotes on POSIX, as the command prompt quotes names on Windows.
 std::string NameInMessage(const std::string& path);

@@ -1,7 +1,5 @@
 #include "text/int_conversion.h"
 
-#include "platform/io_error.h"
-
 namespace kelvane {
 namespace {
 

@@ -3,21 +3,23 @@
 #include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
+#include "platform/code_page_encoder.h"
+#include "platform/current_folder.h"
 #include "platform/quoted_name.h"
 #include "platform/secrets.h"
 #include "text/utf8.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
+#include "ui/recover_window.h"
+#include "ui/strong_format_window.h"
 
+using forms::TButton;
+using forms::TEdit;
+using forms::TLabel;
 using kelvane::MessageType;
 using kelvane::RunObserver;
 using kelvane::RunOutcome;
 using kelvane::RunPhase;
-using vcl::TButton;
-using vcl::TEdit;
-using vcl::TLabel;
 
 TForm1* Form1 = nullptr;
 
@@ -43,8 +45,8 @@ std::optional<std::string> StrongFormatRefusal(const kelvane::CipherRequest& req
 
 // Bind a handler of the form to an event of one of its components.
 template <class Form>
-vcl::TNotifyEvent Handler(Form* form, void (Form::*method)(vcl::TObject*)) {
-  return [form, method](vcl::TObject* sender) { (form->*method)(sender); };
+forms::TNotifyEvent Handler(Form* form, void (Form::*method)(forms::TObject*)) {
+  return [form, method](forms::TObject* sender) { (form->*method)(sender); };
 }
 
 }  // namespace
@@ -63,12 +65,12 @@ void TForm1::CreateComponents() {
   Edit1 = new TEdit(this, "Edit1", "File to encrypt");
   Edit1->SetBounds(280, 40, 177, 24);
   Label3 = new TLabel(this, "Label3", "Kelvane: EnCrypt");
-  Label3->SetFont({23, true, vcl::clGray});
+  Label3->SetFont({23, true, forms::clGray});
   Label3->SetBounds(272, 0, 163, 29);
   Label3->SetCaption(Label3->Caption());
   Label1 = new TLabel(this, "Label1", "File To Encrypt:");
   Label1->SetLeftTop(179, 44);
-  OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
+  OpenDialog1 = std::make_unique<forms::TOpenDialog>(this, "OpenDialog1");
   OpenDialog1->Title = "File to Encrypt";
   OpenDialog1->Filter = "*.*";
   Button4 = new TButton(this, "Button4", "Browse");
@@ -77,7 +79,7 @@ void TForm1::CreateComponents() {
   Label2->SetLeftTop(203, 84);
   Edit2 = new TEdit(this, "Edit2", "Output file");
   Edit2->SetBounds(280, 80, 177, 24);
-  OpenDialog2 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog2");
+  OpenDialog2 = std::make_unique<forms::TOpenDialog>(this, "OpenDialog2");
   OpenDialog2->Title = "Output File..";
   OpenDialog2->Filter = "*.*";
   Button5 = new TButton(this, "Button5", "Browse");
@@ -98,9 +100,9 @@ void TForm1::CreateComponents() {
   Button7->SetBounds(376, 200, 113, 33);
   Button7->SetEnabled(false);
 
-  Panel1 = new vcl::TPanel(this, "Panel1");
+  Panel1 = new forms::TPanel(this, "Panel1");
   Panel1->SetBounds(0, 0, 169, 234);
-  Panel1->SetAlign(vcl::TAlign::alLeft);
+  Panel1->SetAlign(forms::TAlign::alLeft);
   Button1 = new TButton(Panel1, "Button1", "Encrypt a File");
   Button1->SetBounds(16, 8, 137, 49);
   Button2 = new TButton(Panel1, "Button2", "Decrypt a File");
@@ -110,21 +112,22 @@ void TForm1::CreateComponents() {
   Button8 = new TButton(Panel1, "Button8", "E&xit");
   Button8->SetBounds(16, 176, 137, 49);
 
-  MainMenu1 = new vcl::TMainMenu(this, "MainMenu1");
-  File1 = new vcl::TMenuItem(MainMenu1, "File1", "&File");
+  MainMenu1 = new forms::TMainMenu(this, "MainMenu1");
+  File1 = new forms::TMenuItem(MainMenu1, "File1", "&File");
   MainMenu1->Add(File1);
-  Encrypt1 = new vcl::TMenuItem(MainMenu1, "Encrypt1", "Encrypt");
-  Decrypt1 = new vcl::TMenuItem(MainMenu1, "Decrypt1", "Decrypt");
-  BurnaFile1 = new vcl::TMenuItem(MainMenu1, "BurnaFile1", "Burn a File");
-  N1 = new vcl::TMenuItem(MainMenu1, "N1", "-");
-  About1 = new vcl::TMenuItem(MainMenu1, "About1", "Exit");
-  for (vcl::TMenuItem* item : {Encrypt1, Decrypt1, BurnaFile1, N1, About1}) File1->Add(item);
+  Encrypt1 = new forms::TMenuItem(MainMenu1, "Encrypt1", "Encrypt");
+  Decrypt1 = new forms::TMenuItem(MainMenu1, "Decrypt1", "Decrypt");
+  BurnaFile1 = new forms::TMenuItem(MainMenu1, "BurnaFile1", "Burn a File");
+  N1 = new forms::TMenuItem(MainMenu1, "N1", "-");
+  About1 = new forms::TMenuItem(MainMenu1, "About1", "Exit");
+  for (forms::TMenuItem* item : {Encrypt1, Decrypt1, BurnaFile1, N1, About1}) File1->Add(item);
   // The windows added to the legacy program have a menu of their own, leaving File as it was.
-  Tools1 = new vcl::TMenuItem(MainMenu1, "Tools1", "&Tools");
+  Tools1 = new forms::TMenuItem(MainMenu1, "Tools1", "&Tools");
   MainMenu1->Add(Tools1);
-  StrongFormat1 = new vcl::TMenuItem(MainMenu1, "StrongFormat1", "&Strong Format...");
-  RecoveraPassword1 = new vcl::TMenuItem(MainMenu1, "RecoveraPassword1", "&Recover a Password...");
-  for (vcl::TMenuItem* item : {StrongFormat1, RecoveraPassword1}) Tools1->Add(item);
+  StrongFormat1 = new forms::TMenuItem(MainMenu1, "StrongFormat1", "&Strong Format...");
+  RecoveraPassword1 =
+      new forms::TMenuItem(MainMenu1, "RecoveraPassword1", "&Recover a Password...");
+  for (forms::TMenuItem* item : {StrongFormat1, RecoveraPassword1}) Tools1->Add(item);
   SetMenu(MainMenu1);
 
   Button9 = new TButton(this, "Button9", "Decrypt");
@@ -133,14 +136,14 @@ void TForm1::CreateComponents() {
   Edit3->SetBounds(272, 64, 177, 24);
   Label6 = new TLabel(this, "Label6", "File to Burn:");
   Label6->SetLeftTop(194, 68);
-  OpenDialog3 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog3");
+  OpenDialog3 = std::make_unique<forms::TOpenDialog>(this, "OpenDialog3");
   OpenDialog3->Title = "File to Burn...";
   Button10 = new TButton(this, "Button10", "Browse");
   Button10->SetBounds(463, 64, 64, 25);
   Edit6 = new TEdit(this, "Edit6", "Number of rounds");
   Edit6->SetBounds(369, 124, 40, 24);
   Edit6->SetText("50");
-  UpDown1 = new vcl::TUpDown(this, "UpDown1");
+  UpDown1 = new forms::TUpDown(this, "UpDown1");
   UpDown1->SetBounds(409, 124, 17, 24);
   UpDown1->Min = 1;
   UpDown1->Max = 999;
@@ -151,10 +154,10 @@ void TForm1::CreateComponents() {
   Label7->SetLeftTop(246, 127);
   Button11 = new TButton(this, "Button11", "Burn It");
   Button11->SetBounds(303, 174, 110, 35);
-  StatusBar1 = new vcl::TStatusBar(this, "StatusBar1");
+  StatusBar1 = new forms::TStatusBar(this, "StatusBar1");
   StatusBar1->SetBounds(0, 234, 551, 19);
-  StatusBar1->SetAlign(vcl::TAlign::alBottom);
-  ProgressBar1 = new vcl::TProgressBar(StatusBar1, "ProgressBar1");
+  StatusBar1->SetAlign(forms::TAlign::alBottom);
+  ProgressBar1 = new forms::TProgressBar(StatusBar1, "ProgressBar1");
   ProgressBar1->SetAccessibleName("Progress");
   ProgressBar1->SetMax(1000);
   ProgressBar1->SetBounds(0, 0, 150, 13);
@@ -162,19 +165,19 @@ void TForm1::CreateComponents() {
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar1, state_,
       WindowRun::Shown{
-          [this](const vcl::String& text) { ShowStatus(text); },
+          [this](const forms::String& text) { ShowStatus(text); },
           [this](RunPhase phase) { ShowPhase(phase); },
           // A window that is closing waits for a run to end, not for a person to
           // read that it ended well; a failure is still told.
           [this](MessageType type) { return closeWhenDone_ && type == MessageType::Information; }});
 
-  Help1 = new vcl::TMenuItem(MainMenu1, "Help1", "&Help");
-  About2 = new vcl::TMenuItem(MainMenu1, "About2", "About");
+  Help1 = new forms::TMenuItem(MainMenu1, "Help1", "&Help");
+  About2 = new forms::TMenuItem(MainMenu1, "About2", "About");
   MainMenu1->Add(Help1);
   MainMenu1->Add(About2);
 
   // Only the left column shows until a view is chosen.
-  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+  for (forms::TControl* control : std::initializer_list<forms::TControl*>{
            Label3, Label1, Edit1,    Button4, Label2,  Edit2,   Button5,
            Label4, Edit4,  Label5,   Edit5,   Button6, Button9, Button7,
            Label6, Edit3,  Button10, Label7,  Edit6,   UpDown1, Button11}) {
@@ -191,7 +194,9 @@ void TForm1::CreateComponents() {
 
   SetTabOrder({Edit1, Button4, Edit2, Button5, Edit4, Edit5, Button6, Button7, Button1, Button2,
                Button3, Button8, Button9, Edit3, Button10, Edit6, UpDown1, Button11});
-  OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  OnCloseQuery = [this](forms::TObject* sender, bool& canClose) {
+    FormCloseQuery(sender, canClose);
+  };
 
   Button1->OnClick = Handler(this, &TForm1::Button1Click);
   Button2->OnClick = Handler(this, &TForm1::Button2Click);
@@ -216,21 +221,21 @@ void TForm1::CreateComponents() {
   RecoveraPassword1->OnClick = Handler(this, &TForm1::RecoveraPassword1Click);
 }
 
-void TForm1::FormCreate(vcl::TObject*) { state_.StopRequested = 0; }
+void TForm1::FormCreate(forms::TObject*) { state_.StopRequested = 0; }
 
 void TForm1::ShowCipherView(bool decrypt) {
   Label3->SetCaption(decrypt ? "Kelvane: DeCrypt" : "Kelvane: EnCrypt");
   Label1->SetCaption(decrypt ? "File to Decrypt:" : "File To Encrypt:");
-  for (vcl::TControl* control :
-       std::initializer_list<vcl::TControl*>{Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2,
-                                             Label4, Label5, Button4, Button5, Button7}) {
+  for (forms::TControl* control :
+       std::initializer_list<forms::TControl*>{Label3, Label1, Edit1, Edit2, Edit4, Edit5, Label2,
+                                               Label4, Label5, Button4, Button5, Button7}) {
     control->SetVisible(true);
   }
   for (TEdit* box : {Edit1, Edit2, Edit4, Edit5}) box->SetText("");
   if (!decrypt) Button6->SetCaption("Encrypt");
   Button6->SetVisible(!decrypt);
   Button9->SetVisible(decrypt);
-  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+  for (forms::TControl* control : std::initializer_list<forms::TControl*>{
            Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
     control->SetVisible(false);
   }
@@ -239,56 +244,63 @@ void TForm1::ShowCipherView(bool decrypt) {
 }
 
 // While a run works, the window takes no input but Stop and closing; Help and About still open.
-void TForm1::Button1Click(vcl::TObject*) {
+void TForm1::Button1Click(forms::TObject*) {
   if (!RunInProgress()) ShowCipherView(false);
 }
 
-void TForm1::Button2Click(vcl::TObject*) {
+void TForm1::Button2Click(forms::TObject*) {
   if (!RunInProgress()) ShowCipherView(true);
 }
 
-void TForm1::Button3Click(vcl::TObject*) {
+void TForm1::Button3Click(forms::TObject*) {
   if (RunInProgress()) return;
   Label3->SetCaption("   Burn A File");
   Label3->SetVisible(true);
-  for (vcl::TControl* control :
-       std::initializer_list<vcl::TControl*>{Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4,
-                                             Label5, Button4, Button5, Button6, Button9, Button7}) {
+  for (forms::TControl* control : std::initializer_list<forms::TControl*>{
+           Label1, Edit1, Edit2, Edit4, Edit5, Label2, Label4, Label5, Button4, Button5, Button6,
+           Button9, Button7}) {
     control->SetVisible(false);
   }
-  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+  for (forms::TControl* control : std::initializer_list<forms::TControl*>{
            Label6, Edit3, Button10, Label7, Edit6, UpDown1, Button11}) {
     control->SetVisible(true);
   }
 }
 
+// A confirmed choice leaves its folder as the current one, as the legacy program's dialog did:
+// the next run's working file goes there.
+void TForm1::Browsed(const forms::TOpenDialog& dialog, forms::TEdit* box) {
+  box->SetText(dialog.FileName);
+  kelvane::EnterFolderOf(dialog.FileName);
+}
+
 // During a run, as closing the window does: an encrypt or decrypt stops, a burn is waited for.
-void TForm1::Button8Click(vcl::TObject*) { Close(); }
+void TForm1::Button8Click(forms::TObject*) { Close(); }
 
-void TForm1::Button4Click(vcl::TObject*) {
-  if (!RunInProgress() && OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+void TForm1::Button4Click(forms::TObject*) {
+  if (!RunInProgress() && OpenDialog1->Execute()) Browsed(*OpenDialog1, Edit1);
 }
 
-void TForm1::Button5Click(vcl::TObject*) {
-  if (!RunInProgress() && OpenDialog2->Execute()) Edit2->SetText(OpenDialog2->FileName);
+void TForm1::Button5Click(forms::TObject*) {
+  if (!RunInProgress() && OpenDialog2->Execute()) Browsed(*OpenDialog2, Edit2);
 }
 
-void TForm1::Button10Click(vcl::TObject*) {
-  if (!RunInProgress() && OpenDialog3->Execute()) Edit3->SetText(OpenDialog3->FileName);
+void TForm1::Button10Click(forms::TObject*) {
+  if (!RunInProgress() && OpenDialog3->Execute()) Browsed(*OpenDialog3, Edit3);
 }
 
-void TForm1::Button6Click(vcl::TObject*) { StartCipherRun(kelvane::Direction::Encrypt); }
+void TForm1::Button6Click(forms::TObject*) { StartCipherRun(kelvane::Direction::Encrypt); }
 
-void TForm1::Button9Click(vcl::TObject*) { StartCipherRun(kelvane::Direction::Decrypt); }
+void TForm1::Button9Click(forms::TObject*) { StartCipherRun(kelvane::Direction::Decrypt); }
 
-void TForm1::Button11Click(vcl::TObject*) {
+void TForm1::Button11Click(forms::TObject*) {
   if (RunInProgress()) return;
   const kelvane::BurnRequest request{Edit3->Text(), Edit6->Text()};
   StartRun(RunKind::Burn,
            [request](RunObserver& observer) { return kelvane::BurnRuns(observer).Run(request); });
 }
 
-void TForm1::Button7Click(vcl::TObject*) {
+void TForm1::Button7Click(forms::TObject*) {
   // A run in progress ends within a block and then restores the window itself.
   if (RunInProgress()) {
     if (runKind_ == RunKind::Cipher) state_.StopRequested = 1;
@@ -326,7 +338,7 @@ void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run)
 void TForm1::RunEnded(std::exception_ptr error) {
   LockInput(false);
   // An error that ended the run reaches the default error box, as any handler's would.
-  if (error) vcl::Dispatch([error](vcl::TObject*) { std::rethrow_exception(error); }, this);
+  if (error) forms::Dispatch([error](forms::TObject*) { std::rethrow_exception(error); }, this);
   if (closeWhenDone_) Close();
 }
 
@@ -335,7 +347,7 @@ void TForm1::LockInput(bool locked) {
   for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) box->SetReadOnly(locked);
 }
 
-void TForm1::FormCloseQuery(vcl::TObject*, bool& canClose) {
+void TForm1::FormCloseQuery(forms::TObject*, bool& canClose) {
   if (!RunInProgress()) return;
   // The window goes when the run has ended: at once for an encrypt or decrypt, which stops,
   // after the last round for a burn, which cannot be stopped.
@@ -382,7 +394,7 @@ void HoldPasswordBox(TEdit* box, kelvane::CodePageEncoder& codePage) {
   }
   kelvane::WipeString(text);
   if (removed > 0) {
-    for (int i = 0; i < removed; ++i) vcl::MessageBeep();
+    for (int i = 0; i < removed; ++i) forms::MessageBeep();
     holding = true;
     box->SetText(held);
     holding = false;
@@ -393,26 +405,26 @@ void HoldPasswordBox(TEdit* box, kelvane::CodePageEncoder& codePage) {
 
 }  // namespace
 
-void TForm1::Edit4Change(vcl::TObject*) { HoldPasswordBox(Edit4, passwordCodePage_); }
+void TForm1::Edit4Change(forms::TObject*) { HoldPasswordBox(Edit4, passwordCodePage_); }
 
-void TForm1::Edit5Change(vcl::TObject*) { HoldPasswordBox(Edit5, passwordCodePage_); }
+void TForm1::Edit5Change(forms::TObject*) { HoldPasswordBox(Edit5, passwordCodePage_); }
 
-void TForm1::Help1Click(vcl::TObject*) { Form2->Show(); }
+void TForm1::Help1Click(forms::TObject*) { Form2->Show(); }
 
-void TForm1::About2Click(vcl::TObject*) { Form3->Show(); }
+void TForm1::About2Click(forms::TObject*) { Form3->Show(); }
 
-void TForm1::StrongFormat1Click(vcl::TObject*) { Form4->Show(); }
+void TForm1::StrongFormat1Click(forms::TObject*) { StrongFormatForm->Show(); }
 
-void TForm1::RecoveraPassword1Click(vcl::TObject*) { Form5->Show(); }
+void TForm1::RecoveraPassword1Click(forms::TObject*) { RecoverForm->Show(); }
 
-void TForm1::ShowStatus(const vcl::String& text) {
+void TForm1::ShowStatus(const forms::String& text) {
   // Once closing waits for a burn, the status line says so until the window goes.
   if (closeWhenDone_ && runKind_ == RunKind::Burn && RunInProgress()) return;
   StatusBar1->SetSimpleText(text);
 }
 
 // The controls each phase enables or disables, in the order the window changes them.
-std::vector<std::pair<vcl::TControl*, bool>> TForm1::PhaseControls(RunPhase phase) const {
+std::vector<std::pair<forms::TControl*, bool>> TForm1::PhaseControls(RunPhase phase) const {
   switch (phase) {
     case RunPhase::Encrypting:
       return {{Button6, false}, {Button7, true}};

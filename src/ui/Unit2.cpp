@@ -1,5 +1,6 @@
 #include "ui/Unit2.h"
 
+#include "platform/machine_code_page.h"
 #include "text/code_page.h"
 
 TForm2* Form2 = nullptr;
@@ -8,9 +9,9 @@ namespace {
 
 // Where a person who needs it looks: which characters a password may hold depends on the code
 // page, and a file from a machine with another one opens only with that one.
-std::vector<vcl::String> CodePageAnswer(const kelvane::MachineCodePage& machine) {
-  const vcl::String page = std::to_string(machine.codePage);
-  std::vector<vcl::String> lines = {"Passwords use the characters of Windows code"};
+std::vector<forms::String> CodePageAnswer(const kelvane::MachineCodePage& machine) {
+  const forms::String page = std::to_string(machine.codePage);
+  std::vector<forms::String> lines = {"Passwords use the characters of Windows code"};
   if (machine.fromLanguage) {
     lines.push_back("page " + page + ", chosen from your language setting.");
   } else {
@@ -26,8 +27,8 @@ std::vector<vcl::String> CodePageAnswer(const kelvane::MachineCodePage& machine)
   return lines;
 }
 
-std::vector<vcl::String> HelpText(const kelvane::MachineCodePage& machine) {
-  std::vector<vcl::String> lines = {
+std::vector<forms::String> HelpText(const kelvane::MachineCodePage& machine) {
+  std::vector<forms::String> lines = {
       "The Kelvane encryption program",
       "",
       "Usage:",
@@ -66,7 +67,7 @@ std::vector<vcl::String> HelpText(const kelvane::MachineCodePage& machine) {
       "The generator's numbers are combined with every",
       "byte of the file, once for each group.",
   };
-  const std::vector<vcl::String> codePage = CodePageAnswer(machine);
+  const std::vector<forms::String> codePage = CodePageAnswer(machine);
   lines.insert(lines.end(), codePage.begin(), codePage.end());
   lines.insert(lines.end(), {
                                 "",
@@ -112,16 +113,16 @@ std::vector<vcl::String> HelpText(const kelvane::MachineCodePage& machine) {
 
 TForm2::TForm2() : TForm("Form2") {
   SetCaption("Help");
-  Memo1 = new vcl::TMemo(this, "Memo1");
+  Memo1 = new forms::TMemo(this, "Memo1");
   Memo1->SetBounds(0, 0, 313, 313);
-  Memo1->SetAlign(vcl::TAlign::alTop);
-  Memo1->SetColor(vcl::clBlack);
-  Memo1->SetFont({13, false, vcl::clSilver});
+  Memo1->SetAlign(forms::TAlign::alTop);
+  Memo1->SetColor(forms::clBlack);
+  Memo1->SetFont({13, false, forms::clSilver});
   Memo1->SetLines(HelpText(kelvane::DefaultCodePage()));
   Memo1->SetAccessibleName("Help text");
-  Button1 = new vcl::TButton(this, "Button1", "O.K.");
+  Button1 = new forms::TButton(this, "Button1", "O.K.");
   Button1->SetBounds(128, 320, 75, 41);
-  Button1->OnClick = [this](vcl::TObject* sender) { Button1Click(sender); };
+  Button1->OnClick = [this](forms::TObject* sender) { Button1Click(sender); };
   SetDefaultButton(Button1);
   SetTabOrder({Button1, Memo1});
   SetActiveControl(Button1);
@@ -129,4 +130,4 @@ TForm2::TForm2() : TForm("Form2") {
   SetClientSize(313, 367);
 }
 
-void TForm2::Button1Click(vcl::TObject*) { Close(); }
+void TForm2::Button1Click(forms::TObject*) { Close(); }

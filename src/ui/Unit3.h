@@ -4,15 +4,15 @@
 #include "forms/forms.h"
 
 // The About window: the product's name, its author and the author's group's logo.
-class TForm3 : public vcl::TForm {
+class TForm3 : public forms::TForm {
  public:
   TForm3();
 
-  vcl::TLabel* Label1;
-  vcl::TLabel* Label2;
-  vcl::TLabel* Label3;
-  vcl::TLabel* Label4;
-  vcl::TImage* Image1;
+  forms::TLabel* Label1;
+  forms::TLabel* Label2;
+  forms::TLabel* Label3;
+  forms::TLabel* Label4;
+  forms::TImage* Image1;
 };
 
 extern TForm3* Form3;

@@ -6,12 +6,12 @@
 
 int main(int argc, char** argv) {
   kelvane::ForbidCoreDumps();
-  if (!vcl::TApplication::HasDisplay()) {
+  if (!forms::TApplication::HasDisplay()) {
     std::fputs("Kelvane is a desktop program and found no display to open its window on.\n",
                stderr);
     return 1;
   }
-  vcl::TApplication application(argc, argv);
+  forms::TApplication application(argc, argv);
   CreateForms(application);
   const int result = application.Run();
   DestroyForms();

@@ -12,7 +12,7 @@ class WindowRun::Bridge : public kelvane::RunObserver {
   explicit Bridge(WindowRun* run) : run_(run) {}
 
   void StatusText(std::string_view text) override {
-    Post([run = run_, shown = vcl::String(text)] {
+    Post([run = run_, shown = forms::String(text)] {
       if (run->shown_.status) run->shown_.status(shown);
     });
   }
@@ -30,9 +30,9 @@ class WindowRun::Bridge : public kelvane::RunObserver {
     Post([bar = run_->bar_, permille] { bar->SetPosition(permille); });
   }
   void Message(MessageType type, std::string_view text) override {
-    const vcl::String shown(text);
-    vcl::TThread::Synchronize(run_->worker_.get(),
-                              [this, type, &shown] { run_->ShowBox(type, shown); });
+    const forms::String shown(text);
+    forms::TThread::Synchronize(run_->worker_.get(),
+                                [this, type, &shown] { run_->ShowBox(type, shown); });
   }
 
  private:
@@ -42,14 +42,14 @@ class WindowRun::Bridge : public kelvane::RunObserver {
   int permille_ = -1;
 };
 
-WindowRun::WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state,
+WindowRun::WindowRun(forms::TComponent* owner, forms::TProgressBar* bar, kelvane::RunState& state,
                      Shown shown)
     : bar_(bar), state_(state), shown_(std::move(shown)) {
   if (bar_ == nullptr) return;
   // A run that ends at once shows no bar that flashes and goes.
-  barDelay_ = new vcl::TTimer(owner, "ProgressDelay");
+  barDelay_ = new forms::TTimer(owner, "ProgressDelay");
   barDelay_->SetInterval(300);
-  barDelay_->OnTimer = [this](vcl::TObject*) {
+  barDelay_->OnTimer = [this](forms::TObject*) {
     barDelay_->SetEnabled(false);
     if (InProgress()) bar_->SetVisible(true);
   };
@@ -73,7 +73,7 @@ void WindowRun::Start(Work work, Ended ended) {
     barDelay_->SetEnabled(true);
   }
   auto error = std::make_shared<std::exception_ptr>();
-  worker_ = std::make_unique<vcl::TThread>([this, work = std::move(work), error] {
+  worker_ = std::make_unique<forms::TThread>([this, work = std::move(work), error] {
     Bridge bridge(this);
     try {
       work(bridge);
@@ -81,17 +81,17 @@ void WindowRun::Start(Work work, Ended ended) {
       *error = std::current_exception();
     }
   });
-  worker_->OnTerminate = [this, error, ended = std::move(ended)](vcl::TObject*) {
+  worker_->OnTerminate = [this, error, ended = std::move(ended)](forms::TObject*) {
     Finish(*error, ended);
   };
   worker_->Start();
 }
 
 void WindowRun::Queue(std::function<void()> call) {
-  vcl::TThread::Queue(worker_.get(), std::move(call));
+  forms::TThread::Queue(worker_.get(), std::move(call));
 }
 
-void WindowRun::ShowBox(MessageType type, const vcl::String& text) {
+void WindowRun::ShowBox(MessageType type, const forms::String& text) {
   if (shown_.unshown && shown_.unshown(type)) return;
   // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
   // when the delay runs out meanwhile.
@@ -99,8 +99,8 @@ void WindowRun::ShowBox(MessageType type, const vcl::String& text) {
     barDelay_->SetEnabled(false);
     bar_->SetVisible(false);
   }
-  vcl::MessageDlg(text, type == MessageType::Error ? vcl::TMsgDlgType::mtError
-                                                   : vcl::TMsgDlgType::mtInformation);
+  forms::MessageDlg(text, type == MessageType::Error ? forms::TMsgDlgType::mtError
+                                                     : forms::TMsgDlgType::mtInformation);
   if (bar_ != nullptr && InProgress()) barDelay_->SetEnabled(true);
 }
 

@@ -17,7 +17,7 @@ class WindowRun {
  public:
   // What the window does with what a run tells, on its own thread.
   struct Shown {
-    std::function<void(const vcl::String& text)> status;
+    std::function<void(const forms::String& text)> status;
     std::function<void(kelvane::RunPhase phase)> phase;
     // Whether a box the run asks for is left unshown (a window that is closing waits for the run
     // to end, not for a person to read that it ended well). Every box is shown when empty.
@@ -28,7 +28,8 @@ class WindowRun {
   using Ended = std::function<void(std::exception_ptr error)>;
 
   // `bar` (a child of `owner`'s, or none) shows the progress; its delay is a timer of `owner`'s.
-  WindowRun(vcl::TComponent* owner, vcl::TProgressBar* bar, kelvane::RunState& state, Shown shown);
+  WindowRun(forms::TComponent* owner, forms::TProgressBar* bar, kelvane::RunState& state,
+            Shown shown);
   // Only reached when the program is torn down mid-run: stops what can be stopped, and answers
   // the run's boxes until it has ended, without the end's own handling.
   ~WindowRun();
@@ -43,12 +44,12 @@ class WindowRun {
 
  private:
   class Bridge;
-  void ShowBox(kelvane::MessageType type, const vcl::String& text);
+  void ShowBox(kelvane::MessageType type, const forms::String& text);
   void Finish(std::exception_ptr error, const Ended& ended);
 
-  vcl::TProgressBar* bar_;
-  vcl::TTimer* barDelay_ = nullptr;
+  forms::TProgressBar* bar_;
+  forms::TTimer* barDelay_ = nullptr;
   kelvane::RunState& state_;
   Shown shown_;
-  std::unique_ptr<vcl::TThread> worker_;
+  std::unique_ptr<forms::TThread> worker_;
 };

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "cli/cli_process.h"
 #include "cli/command_line.h"
+#include "support/cli_process.h"
 #include "support/test_support.h"
 
 namespace kelvane::cli {

@@ -23,8 +23,8 @@
 #include "age/primitives.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cli/random_data_hint.h"
 #include "platform/io_error.h"
+#include "recover/random_data_hint.h"
 #include "support/reference_cipher.h"
 #include "support/test_support.h"
 
@@ -723,7 +723,7 @@ TEST_F(MigrateTest, BurnsOnlyWhatThePasswordWasCheckedOn) {
     const Bytes legacy = ReadBytes("legacy");
     window.calls.clear();
     MigrateRequest request = Request(c.password);
-    request.looksRandom = cli::JudgeRandomBytes;
+    request.looksRandom = JudgeRandomBytes;
     request.force = c.force;
     EXPECT_EQ(runs.Migrate(request), c.outcome);
     std::vector<std::string> messages{std::string("info: ") + text::Migrated};

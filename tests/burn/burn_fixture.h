@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "burn/burner.h"
-#include "cipher/keystream_reference.h"
+#include "support/keystream_reference.h"
 #include "support/test_support.h"
 
 namespace kelvane {

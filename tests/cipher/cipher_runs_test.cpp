@@ -1,8 +1,8 @@
 // The encrypt and decrypt runs as every system runs them.
 #include <gtest/gtest.h>
 
-#include "cipher/random_source.h"
 #include "cipher/runs_fixture.h"
+#include "keystream/random_source.h"
 
 namespace kelvane {
 namespace {

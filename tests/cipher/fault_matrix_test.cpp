@@ -9,8 +9,8 @@
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/keystream_reference.h"
 #include "platform/io_error.h"
+#include "support/keystream_reference.h"
 #include "support/test_support.h"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/cipher_runs.h"
+#include "platform/code_page_encoder.h"
 
 namespace kelvane {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cipher/cipher_runs.h"
-#include "cipher/keystream_reference.h"
+#include "support/keystream_reference.h"
 #include "support/test_support.h"
 
 namespace kelvane {

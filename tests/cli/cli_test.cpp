@@ -15,10 +15,10 @@
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
-#include "cli/cli_process.h"
-#include "cli/sample_files.h"
+#include "support/cli_process.h"
+#include "support/keystream_reference.h"
+#include "support/sample_files.h"
 #include "support/test_support.h"
 
 namespace kelvane {

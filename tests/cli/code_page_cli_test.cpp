@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/cli_process.h"
-#include "cli/sample_files.h"
+#include "support/cli_process.h"
 #include "support/reference_cipher.h"
+#include "support/sample_files.h"
 #include "support/test_support.h"
 
 namespace kelvane {

@@ -6,7 +6,7 @@
 
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/keystream_reference.h"
+#include "support/keystream_reference.h"
 #include "support/test_support.h"
 
 namespace kelvane {

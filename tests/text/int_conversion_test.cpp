@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
-
 namespace kelvane {
 namespace {
 

@@ -15,9 +15,9 @@ class LanguageWindowsTest : public WindowsTest {
   void StartIn(const char* locale) {
     ::setenv("LC_ALL", locale, 1);
     DestroyForms();
-    CreateForms(*vcl::Application());
+    CreateForms(*forms::Application());
     Form1->Show();
-    vcl::Application()->ProcessMessages();
+    forms::Application()->ProcessMessages();
   }
   ~LanguageWindowsTest() override { ::setenv("LC_ALL", kTestLocale, 1); }
 };
@@ -31,7 +31,7 @@ TEST_F(LanguageWindowsTest, TypedPasswordIsTakenInTheLanguagesCodePage) {
   EXPECT_EQ(beeps, 2);
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
   ReferenceEncrypt(1251, "пароль", dir / "plain.txt", dir / "expected.bin");
   EXPECT_EQ(ReadBytes(dir / "sealed.bin"), ReadBytes(dir / "expected.bin"));
@@ -41,7 +41,7 @@ TEST_F(LanguageWindowsTest, TypedPasswordIsTakenInTheLanguagesCodePage) {
 TEST_F(LanguageWindowsTest, PasswordBoxesHoldNineBytesOfTheCodePage) {
   StartIn("ja_JP.UTF-8");
   Click(Form1->Button1);
-  for (vcl::TEdit* box : {Form1->Edit4, Form1->Edit5}) {
+  for (forms::TEdit* box : {Form1->Edit4, Form1->Edit5}) {
     SCOPED_TRACE(box->Name());
     beeps = 0;
     Type(box, "漢字漢字漢");

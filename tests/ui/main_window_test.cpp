@@ -4,8 +4,8 @@
 #include "age/age_runs.h"
 #include "cipher/cipher_runs.h"
 #include "platform/quoted_name.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
+#include "ui/recover_window.h"
+#include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -27,7 +27,7 @@ TEST_F(WindowsTest, StartsWithOnlyTheLeftColumnShowing) {
   EXPECT_EQ(Form1->ClientWidth(), 551);
   EXPECT_EQ(Form1->ClientHeight(), 253);
   EXPECT_TRUE(VisibleWorkArea().empty());
-  for (vcl::TButton* button : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button8}) {
+  for (forms::TButton* button : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button8}) {
     EXPECT_TRUE(button->Visible());
   }
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
@@ -42,8 +42,8 @@ TEST_F(WindowsTest, StartsWithOnlyTheLeftColumnShowing) {
 
 TEST_F(WindowsTest, EachViewByButtonOrMenuShowsItsControlsAndEmptiesTheBoxes) {
   const struct {
-    vcl::TButton* button;
-    vcl::TMenuItem* menuItem;
+    forms::TButton* button;
+    forms::TMenuItem* menuItem;
     Names visible;
     String heading;
     String firstLabel;
@@ -69,7 +69,7 @@ TEST_F(WindowsTest, EachViewByButtonOrMenuShowsItsControlsAndEmptiesTheBoxes) {
       SCOPED_TRACE(view.heading + (byMenu ? " by menu" : " by button"));
       // Boxes of every view hold text; the burn boxes keep theirs across every switch.
       Form1->Button1Click(nullptr);
-      for (vcl::TEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit4, Form1->Edit5}) {
+      for (forms::TEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit4, Form1->Edit5}) {
         box->SetText("typed");
       }
       Form1->Edit3->SetText("burn me");
@@ -90,7 +90,7 @@ TEST_F(WindowsTest, EachViewByButtonOrMenuShowsItsControlsAndEmptiesTheBoxes) {
         EXPECT_EQ(Form1->OpenDialog1->Title, view.title1);
         EXPECT_EQ(Form1->OpenDialog2->Title, view.title2);
       }
-      for (vcl::TEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit4, Form1->Edit5}) {
+      for (forms::TEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit4, Form1->Edit5}) {
         EXPECT_EQ(box->Text(), view.emptied ? "" : "typed") << box->Name();
       }
       EXPECT_EQ(Form1->Edit3->Text(), "burn me");
@@ -107,7 +107,7 @@ TEST_F(WindowsTest, EachViewByButtonOrMenuShowsItsControlsAndEmptiesTheBoxes) {
 
 TEST_F(WindowsTest, PasswordBoxesHoldNineCharactersOfTheWindowsSet) {
   Click(Form1->Button1);
-  for (vcl::TEdit* box : {Form1->Edit4, Form1->Edit5}) {
+  for (forms::TEdit* box : {Form1->Edit4, Form1->Edit5}) {
     SCOPED_TRACE(box->Name());
     beeps = 0;
     Type(box, "abcdefghij");
@@ -184,11 +184,11 @@ TEST_F(WindowsTest, OnlyTheMainWindowsDialogsMoveTheCurrentDirectory) {
   Click(Form1->Button4);
   ASSERT_EQ(std::filesystem::current_path(), dir.Path() / "views");
 
-  const std::pair<vcl::TButton*, vcl::TEdit*> browsers[] = {
-      {Form4->Button1, Form4->Edit1},
-      {Form4->Button2, Form4->Edit2},
-      {Form4->Button3, Form4->Edit7},
-      {Form5->Button1, Form5->Edit1},
+  const std::pair<forms::TButton*, forms::TEdit*> browsers[] = {
+      {StrongFormatForm->Button1, StrongFormatForm->Edit1},
+      {StrongFormatForm->Button2, StrongFormatForm->Edit2},
+      {StrongFormatForm->Button3, StrongFormatForm->Edit7},
+      {RecoverForm->Button1, RecoverForm->Edit1},
   };
   for (const auto& [button, box] : browsers) {
     SCOPED_TRACE(button->Owner()->Name() + " " + button->Name());
@@ -208,15 +208,15 @@ TEST_F(WindowsTest, OnlyTheMainWindowsDialogsMoveTheCurrentDirectory) {
 TEST_F(WindowsTest, TheArrowsStepTheRoundsWithinTheirRange) {
   struct Step {
     const char* typed;  // nullptr: the box as the step before left it
-    vcl::TUpDown::TUDBtnType arrow;
+    forms::TUpDown::TUDBtnType arrow;
     const char* shown;
   };
   const Step steps[] = {
-      {nullptr, vcl::TUpDown::btNext, "51"}, {"999", vcl::TUpDown::btNext, "999"},
-      {"1", vcl::TUpDown::btNext, "2"},      {"2", vcl::TUpDown::btPrev, "1"},
-      {nullptr, vcl::TUpDown::btPrev, "1"},  {"999", vcl::TUpDown::btPrev, "998"},
-      {"1000", vcl::TUpDown::btNext, "999"}, {"0", vcl::TUpDown::btPrev, "998"},
-      {"1", vcl::TUpDown::btPrev, "1"},
+      {nullptr, forms::TUpDown::btNext, "51"}, {"999", forms::TUpDown::btNext, "999"},
+      {"1", forms::TUpDown::btNext, "2"},      {"2", forms::TUpDown::btPrev, "1"},
+      {nullptr, forms::TUpDown::btPrev, "1"},  {"999", forms::TUpDown::btPrev, "998"},
+      {"1000", forms::TUpDown::btNext, "999"}, {"0", forms::TUpDown::btPrev, "998"},
+      {"1", forms::TUpDown::btPrev, "1"},
   };
   Click(Form1->Button3);
   for (const Step& step : steps) {
@@ -224,7 +224,7 @@ TEST_F(WindowsTest, TheArrowsStepTheRoundsWithinTheirRange) {
     Form1->UpDown1->Click(step.arrow);
     EXPECT_EQ(Form1->Edit6->Text(), step.shown)
         << (step.typed ? step.typed : "as left")
-        << (step.arrow == vcl::TUpDown::btNext ? " up" : " down");
+        << (step.arrow == forms::TUpDown::btNext ? " up" : " down");
   }
   Form1->Edit6->SetText("any text");  // the box itself takes anything
   EXPECT_EQ(Form1->Edit6->Text(), "any text");
@@ -237,7 +237,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "s\xC3\xA9same");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
   EXPECT_NE(ReadBytes(dir / "sealed.bin"), plain);
@@ -246,7 +246,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   ChooseFilesAndPassword(Form1->Button2, "sealed.bin", "opened.bin", "s\xC3\xA9same");
   Click(Form1->Button9);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully decrypted"}}));
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), plain);
   EXPECT_FALSE(std::filesystem::exists(dir / WorkingFileName));
@@ -259,7 +259,7 @@ TEST_F(WindowsTest, EncryptDecryptAndBurnByClickingAndTyping) {
   Type(Form1->Edit6, "2");
   Click(Form1->Button11);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully burned."}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "sealed.bin"));
   EXPECT_TRUE(Form1->Edit3->Enabled());
@@ -311,7 +311,8 @@ TEST_F(WindowsTest, TheDecryptViewRefusesAFileInTheStrongFormat) {
     Type(Form1->Edit5, c.again);
     Click(Form1->Button9);
     ASSERT_TRUE(RunEnds());
-    EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtError, "Error", c.shown}}));
+    EXPECT_EQ(messages,
+              (std::vector<ShownMessage>{{forms::TMsgDlgType::mtError, "Error", c.shown}}));
     EXPECT_EQ(FilesIn(dir.Path()), files);
     EXPECT_TRUE(Form1->Button9->Enabled());
   }
@@ -328,9 +329,8 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Type(Form1->Edit5, "pw");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(
-      messages,
-      (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, kProgramTitle, "Invalid filename."}}));
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{
+                          {forms::TMsgDlgType::mtStop, kProgramTitle, "Invalid filename."}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
   EXPECT_FALSE(Form1->Button6->Enabled());
   EXPECT_TRUE(Form1->Button7->Enabled());
@@ -353,7 +353,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
   Form1->Edit6->SetText("ten");
   Click(Form1->Button11);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtStop, kProgramTitle,
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtStop, kProgramTitle,
                                                   "'ten' is not a valid integer value."}}));
   EXPECT_TRUE(std::filesystem::exists(dir / "plain.bin"));
 }
@@ -361,7 +361,7 @@ TEST_F(WindowsTest, AnEscapedErrorReachesTheDefaultErrorBoxAndStopRestoresTheBut
 TEST_F(WindowsTest, TabVisitsTheControlsInTheirOrder) {
   // Every view's controls at once, so that Tab can reach them all. The arrows take no focus: the
   // arrow keys in their box step them.
-  for (vcl::TControl* control : Form1->Controls()) control->SetVisible(true);
+  for (forms::TControl* control : Form1->Controls()) control->SetVisible(true);
   Form1->Button7->SetEnabled(true);
   const std::vector<std::string> expected = {"Edit1",   "Button4", "Edit2",   "Button5", "Edit4",
                                              "Edit5",   "Button6", "Button7", "Button1", "Button2",
@@ -372,13 +372,13 @@ TEST_F(WindowsTest, TabVisitsTheControlsInTheirOrder) {
   ASSERT_TRUE(WaitFor([] { return Form1->ActiveControl() == Form1->Edit1; }, 10000));
   std::vector<std::string> chain;
   while (chain.size() < expected.size()) {
-    const vcl::TWinControl* active = Form1->ActiveControl();
+    const forms::TWinControl* active = Form1->ActiveControl();
     ASSERT_NE(active, nullptr);
     if (std::find(expected.begin(), expected.end(), active->Name()) != expected.end()) {
       chain.push_back(active->Name());
     }
     Form1->SelectNext();
-    vcl::Application()->ProcessMessages();
+    forms::Application()->ProcessMessages();
     if (Form1->ActiveControl() == Form1->Edit1) break;
   }
   EXPECT_EQ(chain, expected);

@@ -19,25 +19,25 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "cipher/recover_files.h"
 #include "forms/qt/native.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
+#include "support/recover_files.h"
+#include "ui/recover_window.h"
+#include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
 namespace {
 
 template <class Widget = QWidget>
-Widget* WidgetOf(const vcl::TControl* control) {
+Widget* WidgetOf(const forms::TControl* control) {
   return qobject_cast<Widget*>(control->Handle().widget.data());
 }
 
-QWidget* WindowOf(const vcl::TForm* form) { return vcl::WindowOf(*form); }
+QWidget* WindowOf(const forms::TForm* form) { return forms::WindowOf(*form); }
 
 // Drags the file at `path` from the file manager onto `box` and drops it there; whether the box
 // took the drag.
-bool DropFile(vcl::TEdit* box, const QString& path) {
+bool DropFile(forms::TEdit* box, const QString& path) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(path)});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -50,7 +50,7 @@ bool DropFile(vcl::TEdit* box, const QString& path) {
 int CountWindows(const char* name) {
   int count = 0;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    const vcl::TControl* control = vcl::ControlOf(window);
+    const forms::TControl* control = forms::ControlOf(window);
     count += control != nullptr && control->Name() == name;
   }
   return count;
@@ -173,7 +173,7 @@ TEST(MessageBox, ShowsOneOkAndWrapsAtHalfTheScreen) {
     }
     box->findChild<QPushButton*>()->click();
   });
-  vcl::MessageDlg(longText.toStdString(), vcl::TMsgDlgType::mtError);
+  forms::MessageDlg(longText.toStdString(), forms::TMsgDlgType::mtError);
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(buttons, QStringList{"OK"});
   EXPECT_GT(labelWidth, 0);
@@ -182,7 +182,7 @@ TEST(MessageBox, ShowsOneOkAndWrapsAtHalfTheScreen) {
 
 TEST_F(WindowsTest, ScreenshotsOfEachView) {
   QDir().mkpath(KELVANE_SCREENSHOT_DIR);
-  const auto save = [](const vcl::TForm* form, const QString& name) {
+  const auto save = [](const forms::TForm* form, const QString& name) {
     const QString path = QString(KELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
     EXPECT_TRUE(WindowOf(form)->grab().save(path)) << path.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
@@ -200,21 +200,21 @@ TEST_F(WindowsTest, ScreenshotsOfEachView) {
   Form1->About2->Click();
   save(Form3, "about");
   Form1->StrongFormat1->Click();
-  Form4->Edit1->SetText("report.pdf.enc");
-  Form4->Edit2->SetText("report.pdf.age");
-  Form4->Edit3->SetText("k3Y");
-  Form4->Edit5->SetText("a long passphrase");
-  Form4->Edit6->SetText("a long passphrase");
-  Form4->CheckBox1->Click();
-  save(Form4, "strong-format");
+  StrongFormatForm->Edit1->SetText("report.pdf.enc");
+  StrongFormatForm->Edit2->SetText("report.pdf.age");
+  StrongFormatForm->Edit3->SetText("k3Y");
+  StrongFormatForm->Edit5->SetText("a long passphrase");
+  StrongFormatForm->Edit6->SetText("a long passphrase");
+  StrongFormatForm->CheckBox1->Click();
+  save(StrongFormatForm, "strong-format");
   WriteBytes(dir / "report.pdf.enc", EncryptedWith(SamplePdf(), "k3Y"));
   Form1->RecoveraPassword1->Click();
-  Form5->Edit1->SetText(dir / "report.pdf.enc");
-  Form5->Edit3->SetText("4");
-  Click(Form5->Button2);
-  ASSERT_TRUE(WaitFor([] { return !Form5->SearchInProgress(); }));
-  Form5->Edit1->SetText("report.pdf.enc");  // the folder is the test's own, of no interest
-  save(Form5, "recover");
+  RecoverForm->Edit1->SetText(dir / "report.pdf.enc");
+  RecoverForm->Edit3->SetText("4");
+  Click(RecoverForm->Button2);
+  ASSERT_TRUE(WaitFor([] { return !RecoverForm->SearchInProgress(); }));
+  RecoverForm->Edit1->SetText("report.pdf.enc");  // the folder is the test's own, of no interest
+  save(RecoverForm, "recover");
 }
 
 }  // namespace

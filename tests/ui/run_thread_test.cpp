@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "cipher/keystream_reference.h"
+#include "support/keystream_reference.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -120,9 +120,9 @@ TEST_F(RunThreadTest, ALongRunLeavesTheWindowAnsweringShowsProgressAndStopsOnSto
 
   // The window's own loop keeps turning while the run is held.
   int ticks = 0;
-  vcl::TTimer timer(nullptr, "Ticks");
+  forms::TTimer timer(nullptr, "Ticks");
   timer.SetInterval(10);
-  timer.OnTimer = [&](vcl::TObject*) { ++ticks; };
+  timer.OnTimer = [&](forms::TObject*) { ++ticks; };
   timer.SetEnabled(true);
   EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }, 10000));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Encrypting file...");
@@ -256,7 +256,7 @@ class HeldBurnTest : public WindowsTest {
     pacer.Allow(2);
     Click(Form1->Button11);
     ASSERT_TRUE(WaitFor([&] { return pacer.Written() == 2; }));
-    vcl::Application()->ProcessMessages();  // what the run showed before its writes
+    forms::Application()->ProcessMessages();  // what the run showed before its writes
   }
   // Closes the window the given way while the burn is held, then lets the burn go on; whether the
   // program ended by itself.
@@ -289,7 +289,7 @@ TEST_P(EndingABurn, WaitsForItsEndAndClosesWithoutTheSuccessBox) {
   // Its file and Browse take no input meanwhile, nor do the rounds, from the arrows or typing.
   EXPECT_FALSE(Form1->Edit3->Enabled());
   EXPECT_FALSE(Form1->Button10->Enabled());
-  Form1->UpDown1->Click(vcl::TUpDown::btNext);
+  Form1->UpDown1->Click(forms::TUpDown::btNext);
   Type(Form1->Edit6, "0");
   EXPECT_EQ(Form1->Edit6->Text(), "3");
 
@@ -309,13 +309,13 @@ TEST_F(HeldBurnTest, ClosingDuringABurnThatFailsShowsItsBoxThenCloses) {
   EXPECT_TRUE(CloseDuringTheBurn(Ending::CloseBox));
   EXPECT_FALSE(Form1->Showing());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{
-                          {vcl::TMsgDlgType::mtError, "Error", "File could not be deleted"}}));
+                          {forms::TMsgDlgType::mtError, "Error", "File could not be deleted"}}));
 }
 
 // A box that waits for an answer holds the run's thread: the progress bar neither stands beside it
 // nor comes up behind it when its delay runs out meanwhile.
 TEST_F(RunThreadTest, NoProgressBarBesideABoxThatWaitsForAnAnswer) {
-  const auto* delay = dynamic_cast<const vcl::TTimer*>(Form1->FindComponent("ProgressDelay"));
+  const auto* delay = dynamic_cast<const forms::TTimer*>(Form1->FindComponent("ProgressDelay"));
   ASSERT_NE(delay, nullptr);
   std::vector<std::string> besideBoxes;
   whileBoxShows = [&](const ShownMessage& box) {
@@ -330,7 +330,7 @@ TEST_F(RunThreadTest, NoProgressBarBesideABoxThatWaitsForAnAnswer) {
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].type, vcl::TMsgDlgType::mtError);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtError);
 
   // The completion box of a run whose bar showed.
   messages.clear();
@@ -341,7 +341,7 @@ TEST_F(RunThreadTest, NoProgressBarBesideABoxThatWaitsForAnAnswer) {
   EXPECT_TRUE(WaitFor([] { return Form1->ProgressBar1->Visible(); }, 10000));
   pacer.Release();
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
   EXPECT_EQ(besideBoxes, std::vector<std::string>{});
   EXPECT_FALSE(Form1->ProgressBar1->Visible());
@@ -360,11 +360,12 @@ TEST_F(WindowsTest, ARunsBoxesComeInItsOrder) {
   });
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages,
-            (std::vector<ShownMessage>{
-                {vcl::TMsgDlgType::mtError, "Error",
-                 "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted"},
-                {vcl::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
+  EXPECT_EQ(
+      messages,
+      (std::vector<ShownMessage>{
+          {forms::TMsgDlgType::mtError, "Error",
+           "Temporary storage file: encrypt.\xC3\xABnc, could not be deleted"},
+          {forms::TMsgDlgType::mtInformation, "Information", "File successfully Encrypted"}}));
   EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Done");
   EXPECT_TRUE(std::filesystem::exists(dir / "sealed.bin"));
 }
@@ -415,7 +416,7 @@ TEST_F(WindowsTest, AStopWhileIdleDoesNotShortenTheNextRun) {
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdef");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtInformation, "Information",
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
                                                   "File successfully Encrypted"}}));
   auto expected = PatternBytes(100000);
   for (const std::int32_t seed : {979899, 100101102}) expected = XorWith(expected, seed);

@@ -2,6 +2,8 @@
 // and decrypts age files on a thread of its own, stops on Stop and on closing, and refuses what
 // the runs refuse.
 
+#include "ui/strong_format_window.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,8 +12,7 @@
 
 #include "age/age_runs.h"
 #include "burn/burner.h"
-#include "cipher/recover_files.h"
-#include "ui/Unit4.h"
+#include "support/recover_files.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -30,55 +31,55 @@ class StrongFormatWindowTest : public WindowsTest {
  protected:
   StrongFormatWindowTest() {
     Form1->StrongFormat1->Click();
-    vcl::Application()->ProcessMessages();
+    forms::Application()->ProcessMessages();
   }
   bool RunEnds() {
-    return WaitFor([] { return !Form4->RunInProgress(); });
+    return WaitFor([] { return !StrongFormatForm->RunInProgress(); });
   }
   // Fills the boxes a job reads; the others are emptied.
   void Fill(const String& input, const String& output, const String& legacy,
             const String& passphrase, const String& again, const String& identity = "") {
-    Form4->Edit1->SetText(input);
-    Form4->Edit2->SetText(output);
-    Form4->Edit3->SetText(legacy);
-    Form4->Edit5->SetText(passphrase);
-    Form4->Edit6->SetText(again);
-    Form4->Edit7->SetText(identity);
+    StrongFormatForm->Edit1->SetText(input);
+    StrongFormatForm->Edit2->SetText(output);
+    StrongFormatForm->Edit3->SetText(legacy);
+    StrongFormatForm->Edit5->SetText(passphrase);
+    StrongFormatForm->Edit6->SetText(again);
+    StrongFormatForm->Edit7->SetText(identity);
   }
 };
 
 TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTrips) {
-  ASSERT_TRUE(Form4->Showing());
+  ASSERT_TRUE(StrongFormatForm->Showing());
   const std::vector<std::uint8_t> plain = TextBytes(100000);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
-  Form4->Edit4->SetText("1252");
-  ASSERT_FALSE(Form4->CheckBox1->Checked());
-  Form4->CheckBox1->Click();
-  EXPECT_TRUE(Form4->CheckBox1->Checked());
-  Click(Form4->Button4);
+  StrongFormatForm->Edit4->SetText("1252");
+  ASSERT_FALSE(StrongFormatForm->CheckBox1->Checked());
+  StrongFormatForm->CheckBox1->Click();
+  EXPECT_TRUE(StrongFormatForm->CheckBox1->Checked());
+  Click(StrongFormatForm->Button4);
   ASSERT_TRUE(RunEnds());
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0],
-            (ShownMessage{vcl::TMsgDlgType::mtInformation, "Information", text::Migrated}));
+            (ShownMessage{forms::TMsgDlgType::mtInformation, "Information", text::Migrated}));
   EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
   EXPECT_EQ(IsAgeFile(dir / "new.age"), std::optional<bool>(true));
 
   // Decrypted with the new passphrase, and encrypted again and back: the same bytes.
   messages.clear();
   Fill(dir / "new.age", dir / "opened.bin", "", "a long passphrase", "");
-  Click(Form4->Button6);
+  Click(StrongFormatForm->Button6);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), plain);
   Fill(dir / "opened.bin", dir / "again.age", "", "other words", "other words");
-  Click(Form4->Button5);
+  Click(StrongFormatForm->Button5);
   ASSERT_TRUE(RunEnds());
   Fill(dir / "again.age", dir / "again.bin", "", "other words", "");
-  Click(Form4->Button6);
+  Click(StrongFormatForm->Button6);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(ReadBytes(dir / "again.bin"), plain);
   for (const ShownMessage& shown : messages) {
-    EXPECT_EQ(shown.type, vcl::TMsgDlgType::mtInformation) << shown.text;
+    EXPECT_EQ(shown.type, forms::TMsgDlgType::mtInformation) << shown.text;
   }
 }
 
@@ -86,13 +87,13 @@ TEST_F(StrongFormatWindowTest, AWrongLegacyPasswordMovesNothingAndBurnsNothing) 
   const std::vector<std::uint8_t> plain = TextBytes(100000);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
   Fill(dir / "old.enc", dir / "new.age", "abd", "a long passphrase", "a long passphrase");
-  Form4->Edit4->SetText("1252");
-  Form4->CheckBox1->Click();
-  ASSERT_TRUE(Form4->CheckBox1->Checked());
-  Click(Form4->Button4);
+  StrongFormatForm->Edit4->SetText("1252");
+  StrongFormatForm->CheckBox1->Click();
+  ASSERT_TRUE(StrongFormatForm->CheckBox1->Checked());
+  Click(StrongFormatForm->Button4);
   ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].type, vcl::TMsgDlgType::mtError);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtError);
   EXPECT_EQ(messages[0].text, text::LegacyLooksRandom);
   EXPECT_EQ(ReadBytes(dir / "old.enc"), EncryptedWith(plain, "abc"));
   EXPECT_FALSE(std::filesystem::exists(dir / "new.age"));
@@ -104,14 +105,14 @@ TEST_F(StrongFormatWindowTest, ASmallFileMovedWithAWrongPasswordIsKept) {
   std::vector<std::uint8_t> plain = TextBytes(750);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "right1"));
   Fill(dir / "old.enc", dir / "new.age", "wrnog1", "a long passphrase", "a long passphrase");
-  Form4->Edit4->SetText("1252");
-  Form4->CheckBox1->Click();
-  ASSERT_TRUE(Form4->CheckBox1->Checked());
-  Click(Form4->Button4);
+  StrongFormatForm->Edit4->SetText("1252");
+  StrongFormatForm->CheckBox1->Click();
+  ASSERT_TRUE(StrongFormatForm->CheckBox1->Checked());
+  Click(StrongFormatForm->Button4);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{
-                          {vcl::TMsgDlgType::mtInformation, "Information", text::Migrated},
-                          {vcl::TMsgDlgType::mtError, "Error", text::LegacyKeptUnchecked}}));
+                          {forms::TMsgDlgType::mtInformation, "Information", text::Migrated},
+                          {forms::TMsgDlgType::mtError, "Error", text::LegacyKeptUnchecked}}));
   EXPECT_EQ(ReadBytes(dir / "old.enc"), EncryptedWith(plain, "right1"));
   EXPECT_TRUE(std::filesystem::exists(dir / "new.age"));
 }
@@ -123,29 +124,32 @@ TEST_F(StrongFormatWindowTest, RefusesEmptyBoxesAndPassphrasesThatDiffer) {
   const String old = dir / "old.enc";
   const String out = dir / "out.age";
   struct Case {
-    vcl::TButton* job;
+    forms::TButton* job;
     String input, output, legacy, passphrase, again, codePage;
     String shown;
   };
   const std::vector<Case> cases = {
-      {Form4->Button5, "", out, "", "words", "words", "1252", kelvane::text::NoFiles},
-      {Form4->Button5, plain, out, "", "", "", "1252", text::NoPassphrase},
-      {Form4->Button5, plain, out, "", "words", "sword", "1252", text::PassphrasesDiffer},
-      {Form4->Button4, old, out, "abc", "words", "sword", "1252", text::PassphrasesDiffer},
-      {Form4->Button4, old, out, "", "words", "words", "1252", text::NoPassword},
-      {Form4->Button4, old, "", "abc", "words", "words", "1252", kelvane::text::NoFiles},
-      {Form4->Button4, old, out, "abc", "words", "words", "12",
+      {StrongFormatForm->Button5, "", out, "", "words", "words", "1252", kelvane::text::NoFiles},
+      {StrongFormatForm->Button5, plain, out, "", "", "", "1252", text::NoPassphrase},
+      {StrongFormatForm->Button5, plain, out, "", "words", "sword", "1252",
+       text::PassphrasesDiffer},
+      {StrongFormatForm->Button4, old, out, "abc", "words", "sword", "1252",
+       text::PassphrasesDiffer},
+      {StrongFormatForm->Button4, old, out, "", "words", "words", "1252", text::NoPassword},
+      {StrongFormatForm->Button4, old, "", "abc", "words", "words", "1252", kelvane::text::NoFiles},
+      {StrongFormatForm->Button4, old, out, "abc", "words", "words", "12",
        "Error: The code page is a Windows ANSI code page, such as 1252"},
-      {Form4->Button6, plain, out, "", "", "", "1252", text::NoIdentity},
+      {StrongFormatForm->Button6, plain, out, "", "", "", "1252", text::NoIdentity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " > " + c.output + " " + c.shown);
     messages.clear();
     Fill(c.input, c.output, c.legacy, c.passphrase, c.again);
-    Form4->Edit4->SetText(c.codePage);
+    StrongFormatForm->Edit4->SetText(c.codePage);
     Click(c.job);
     ASSERT_TRUE(RunEnds());
-    EXPECT_EQ(messages, (std::vector<ShownMessage>{{vcl::TMsgDlgType::mtError, "Error", c.shown}}));
+    EXPECT_EQ(messages,
+              (std::vector<ShownMessage>{{forms::TMsgDlgType::mtError, "Error", c.shown}}));
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_TRUE(std::filesystem::exists(old));
   }
@@ -155,23 +159,23 @@ TEST_F(StrongFormatWindowTest, StopEndsARunAndClosingStopsItBeforeTheWindowGoes)
   WriteBytes(dir / "big.bin", PatternBytes(64 << 20));
   Fill(dir / "big.bin", dir / "big.age", "", "words", "words");
 
-  Click(Form4->Button5);
-  ASSERT_TRUE(WaitFor([] { return Form4->Button7->Enabled(); }));
-  EXPECT_TRUE(Form4->Edit1->ReadOnly());
-  EXPECT_FALSE(Form4->Button5->Enabled());
-  Click(Form4->Button7);
+  Click(StrongFormatForm->Button5);
+  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->Button7->Enabled(); }));
+  EXPECT_TRUE(StrongFormatForm->Edit1->ReadOnly());
+  EXPECT_FALSE(StrongFormatForm->Button5->Enabled());
+  Click(StrongFormatForm->Button7);
   ASSERT_TRUE(RunEnds());
   EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
-  EXPECT_TRUE(Form4->Button5->Enabled());
-  EXPECT_FALSE(Form4->Button7->Enabled());
-  EXPECT_FALSE(Form4->Edit1->ReadOnly());
+  EXPECT_TRUE(StrongFormatForm->Button5->Enabled());
+  EXPECT_FALSE(StrongFormatForm->Button7->Enabled());
+  EXPECT_FALSE(StrongFormatForm->Edit1->ReadOnly());
 
-  Click(Form4->Button5);
-  ASSERT_TRUE(WaitFor([] { return Form4->Button7->Enabled(); }));
-  Form4->Close();
-  EXPECT_TRUE(Form4->Showing());  // until the run has stopped
+  Click(StrongFormatForm->Button5);
+  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->Button7->Enabled(); }));
+  StrongFormatForm->Close();
+  EXPECT_TRUE(StrongFormatForm->Showing());  // until the run has stopped
   ASSERT_TRUE(RunEnds());
-  EXPECT_TRUE(WaitFor([] { return !Form4->Showing(); }));
+  EXPECT_TRUE(WaitFor([] { return !StrongFormatForm->Showing(); }));
   EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
   EXPECT_EQ(messages, std::vector<ShownMessage>{});
 }
@@ -205,20 +209,21 @@ TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
   });
 
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
-  Form4->Edit4->SetText("1252");
-  Form4->CheckBox1->Click();
-  Click(Form4->Button4);
-  ASSERT_TRUE(WaitFor([] { return Form4->StatusBar1->SimpleText() == kelvane::text::Burning; }));
+  StrongFormatForm->Edit4->SetText("1252");
+  StrongFormatForm->CheckBox1->Click();
+  Click(StrongFormatForm->Button4);
+  ASSERT_TRUE(
+      WaitFor([] { return StrongFormatForm->StatusBar1->SimpleText() == kelvane::text::Burning; }));
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefg");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
-  ASSERT_TRUE(WaitFor([] { return !Form4->RunInProgress(); }));
+  ASSERT_TRUE(WaitFor([] { return !StrongFormatForm->RunInProgress(); }));
   EXPECT_TRUE(encryptPaused);
   EXPECT_GE(burnRounds, 3);
   EXPECT_EQ(ReadBytes(dir / "sealed.bin"), EncryptedWith(plain, "abcdefg"));
   EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
   for (const ShownMessage& shown : messages) {
-    EXPECT_EQ(shown.type, vcl::TMsgDlgType::mtInformation) << shown.text;
+    EXPECT_EQ(shown.type, forms::TMsgDlgType::mtInformation) << shown.text;
   }
 }
 

@@ -19,7 +19,7 @@ void PrintTo(const Rect& rect, std::ostream* out) {
   *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height << "}";
 }
 
-Rect Bounds(const vcl::TControl* control) {
+Rect Bounds(const forms::TControl* control) {
   return {control->Left(), control->Top(), control->Width(), control->Height()};
 }
 
@@ -36,7 +36,7 @@ std::string ConsoleCommand(const std::string& program, const std::string& argume
 bool WaitFor(const std::function<bool()>& done, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    vcl::Application()->ProcessMessages();
+    forms::Application()->ProcessMessages();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -45,15 +45,15 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 
 WindowsTest::WindowsTest() {
   const std::thread::id windowThread = std::this_thread::get_id();
-  vcl::SetMessageHook(
-      [this, windowThread](vcl::TMsgDlgType type, const String& caption, const String& text) {
+  forms::SetMessageHook(
+      [this, windowThread](forms::TMsgDlgType type, const String& caption, const String& text) {
         // A run on another thread shows its boxes on the window's thread, as every box must be.
         EXPECT_EQ(std::this_thread::get_id(), windowThread) << text;
         messages.push_back({type, caption, text});
         if (whileBoxShows) whileBoxShows(messages.back());
       });
-  vcl::SetBeepHook([this] { ++beeps; });
-  vcl::SetFileDialogHook([this](const vcl::TOpenDialog& dialog) -> std::optional<String> {
+  forms::SetBeepHook([this] { ++beeps; });
+  forms::SetFileDialogHook([this](const forms::TOpenDialog& dialog) -> std::optional<String> {
     dialogTitles.push_back(dialog.Title);
     dialogStartFiles.push_back(dialog.FileName);
     if (fileAnswers.empty()) {
@@ -64,29 +64,29 @@ WindowsTest::WindowsTest() {
     fileAnswers.pop_front();
     return answer;
   });
-  CreateForms(*vcl::Application());
+  CreateForms(*forms::Application());
   Form1->Show();
-  vcl::Application()->ProcessMessages();
+  forms::Application()->ProcessMessages();
 }
 
 WindowsTest::~WindowsTest() {
   DestroyForms();
-  vcl::SetMessageHook(nullptr);
-  vcl::SetBeepHook(nullptr);
-  vcl::SetFileDialogHook(nullptr);
+  forms::SetMessageHook(nullptr);
+  forms::SetBeepHook(nullptr);
+  forms::SetFileDialogHook(nullptr);
 }
 
-void WindowsTest::Click(vcl::TButton* button) {
+void WindowsTest::Click(forms::TButton* button) {
   ASSERT_TRUE(button->Visible()) << button->Name();
   button->Click();
-  vcl::Application()->ProcessMessages();
+  forms::Application()->ProcessMessages();
 }
 
 bool WindowsTest::RunEnds() {
   return WaitFor([] { return !Form1->RunInProgress(); });
 }
 
-void WindowsTest::Type(vcl::TEdit* box, const String& text) {
+void WindowsTest::Type(forms::TEdit* box, const String& text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     ASSERT_TRUE(DecodeUtf8(text, pos).has_value()) << "not UTF-8: " << text;
@@ -105,7 +105,7 @@ void WindowsTest::Type(vcl::TEdit* box, const String& text) {
   }
 }
 
-void WindowsTest::ChooseFilesAndPassword(vcl::TButton* viewButton, const std::string& input,
+void WindowsTest::ChooseFilesAndPassword(forms::TButton* viewButton, const std::string& input,
                                          const std::string& output, const String& password) {
   Click(viewButton);
   AnswerFileDialog(dir / input);
@@ -118,28 +118,28 @@ void WindowsTest::ChooseFilesAndPassword(vcl::TButton* viewButton, const std::st
 
 bool WindowsTest::RunUntilQuit(std::function<void()> action) {
   bool timedOut = false;
-  vcl::TTimer first(nullptr, "First");
+  forms::TTimer first(nullptr, "First");
   first.SetInterval(0);
-  first.OnTimer = [&](vcl::TObject*) {
+  first.OnTimer = [&](forms::TObject*) {
     first.SetEnabled(false);
     action();
   };
-  vcl::TTimer guard(nullptr, "Guard");
+  forms::TTimer guard(nullptr, "Guard");
   guard.SetInterval(10000);
-  guard.OnTimer = [&](vcl::TObject*) {
+  guard.OnTimer = [&](forms::TObject*) {
     guard.SetEnabled(false);
     timedOut = true;
-    vcl::Application()->Terminate();
+    forms::Application()->Terminate();
   };
   first.SetEnabled(true);
   guard.SetEnabled(true);
-  vcl::Application()->Run();
+  forms::Application()->Run();
   return !timedOut;
 }
 
 std::vector<std::string> WindowsTest::VisibleWorkArea() const {
   std::vector<std::string> names;
-  for (vcl::TControl* control : Form1->Controls()) {
+  for (forms::TControl* control : Form1->Controls()) {
     if (control == Form1->Panel1 || control == Form1->StatusBar1) continue;
     if (control->Visible()) names.push_back(control->Name());
   }

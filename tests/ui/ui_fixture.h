@@ -18,7 +18,7 @@
 // every back end.
 namespace kelvane::testing {
 
-using vcl::String;
+using forms::String;
 
 // The default error box's caption: the test program's own file name, whatever the first argument
 // it gave the application (see ui_test_main.cpp).
@@ -29,7 +29,7 @@ inline constexpr const char* kProgramTitle = KELVANE_PROGRAM_TITLE;
 inline constexpr const char* kTestLocale = "C.UTF-8";
 
 struct ShownMessage {
-  vcl::TMsgDlgType type;
+  forms::TMsgDlgType type;
   String caption;
   String text;
   bool operator==(const ShownMessage&) const = default;
@@ -42,7 +42,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 void PrintTo(const Rect& rect, std::ostream* out);
-Rect Bounds(const vcl::TControl* control);
+Rect Bounds(const forms::TControl* control);
 
 // A command line for std::system that runs `program` with `arguments` in the current directory,
 // its standard input from the file `input`, its output discarded.
@@ -59,17 +59,17 @@ class WindowsTest : public ::testing::Test {
   WindowsTest();
   ~WindowsTest() override;
 
-  void Click(vcl::TButton* button);
+  void Click(forms::TButton* button);
   // Waits, with the message loop turning, until no run is working; false if one still is after a
   // minute.
   bool RunEnds();
   // Types `text` at the caret, a character at a time, as the keyboard would; nothing while the box
   // is read-only.
-  void Type(vcl::TEdit* box, const String& text);
+  void Type(forms::TEdit* box, const String& text);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
   void AnswerFileDialog(std::optional<String> answer) { fileAnswers.push_back(std::move(answer)); }
   // Picks a view, browses for both files (in the test's folder) and types the password twice.
-  void ChooseFilesAndPassword(vcl::TButton* viewButton, const std::string& input,
+  void ChooseFilesAndPassword(forms::TButton* viewButton, const std::string& input,
                               const std::string& output, const String& password);
   // Runs the application's message loop with `action` as its first event; true when the loop
   // ended by itself within ten seconds.

@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   char program[] = "Other.v2.exe";
   char* programArgv[] = {program, nullptr};
   int programArgc = 1;
-  vcl::TApplication application(programArgc, programArgv);
+  forms::TApplication application(programArgc, programArgv);
   return RUN_ALL_TESTS();
 }

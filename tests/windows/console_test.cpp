@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "cli/command_line.h"
-#include "cli/random_data_hint.h"
 #include "platform/io_error.h"
 #include "platform/win32/system_call.h"
 #include "platform/win32/wildcards.h"
+#include "recover/random_data_hint.h"
 #include "support/test_support.h"
 #include "text/windows_command_line.h"
 

@@ -23,7 +23,7 @@
 #include "forms/dialogs.h"
 #include "ui_fixture.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 using kelvane::testing::WaitFor;
@@ -401,4 +401,4 @@ TEST_F(Win32Backend, TheMessageBoxIsModalAnsweredByEscapeAndKeepsThreadsAnswered
 }
 
 }  // namespace
-}  // namespace vcl
+}  // namespace forms

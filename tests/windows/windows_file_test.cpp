@@ -11,10 +11,10 @@
 #include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
-#include "cipher/keystream_reference.h"
 #include "platform/io_error.h"
 #include "platform/quoted_name.h"
 #include "platform/win32/system_call.h"
+#include "support/keystream_reference.h"
 #include "support/test_support.h"
 
 namespace kelvane {

@@ -11,7 +11,7 @@
 
 static void InitResources() { Q_INIT_RESOURCE(resources); }
 
-namespace vcl {
+namespace forms {
 namespace {
 
 // The program file's own path, as the kernel keeps it; the first argument is whatever the
@@ -102,4 +102,4 @@ void TTimer::SetEnabled(bool enabled) {
   }
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -21,7 +21,7 @@
 #include "forms/qt/native.h"
 #include "forms/qt/qt_text.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 QFont PixelFont(const TFont& font) {
@@ -415,4 +415,4 @@ void TImage::SetPicture(const String& resourceName, bool transparent) {
 int TImage::PictureWidth() const { return WidgetOf<QLabel>(*this)->pixmap().width(); }
 int TImage::PictureHeight() const { return WidgetOf<QLabel>(*this)->pixmap().height(); }
 
-}  // namespace vcl
+}  // namespace forms

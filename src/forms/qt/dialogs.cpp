@@ -13,7 +13,7 @@
 #include "forms/qt/native.h"
 #include "forms/qt/qt_text.h"
 
-namespace vcl::backend {
+namespace forms::backend {
 
 void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption) {
   const QString shownText = ToQString(text);
@@ -74,4 +74,4 @@ std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
   return FromQString(shown.selectedFiles().first());
 }
 
-}  // namespace vcl::backend
+}  // namespace forms::backend

@@ -7,7 +7,7 @@
 #include "forms/qt/native.h"
 #include "forms/qt/qt_text.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 class FormWindow : public QMainWindow {
@@ -154,4 +154,4 @@ void TForm::Show() {
 bool TForm::Showing() const { return Window(*this)->isVisible(); }
 void TForm::Close() { Window(*this)->close(); }
 
-}  // namespace vcl
+}  // namespace forms

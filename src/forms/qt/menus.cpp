@@ -1,7 +1,7 @@
 #include "forms/qt/native.h"
 #include "forms/qt/qt_text.h"
 
-namespace vcl {
+namespace forms {
 
 TMenuItem::TMenuItem(TComponent* owner, const char* name, const String& caption)
     : TComponent(owner, name), caption_(caption), native_(std::make_unique<Native>()) {
@@ -44,4 +44,4 @@ TMainMenu::TMainMenu(TForm* form, const char* name)
 
 TMainMenu::~TMainMenu() = default;
 
-}  // namespace vcl
+}  // namespace forms

@@ -16,7 +16,7 @@
 #include "forms/menus.h"
 #include "forms/threads.h"
 
-namespace vcl {
+namespace forms {
 
 struct TControl::Native {
   explicit Native(QWidget* shown) : widget(shown) {}
@@ -52,4 +52,4 @@ TControl* ControlOf(const QWidget* widget);
 // The form's window and its client area.
 QMainWindow* WindowOf(const TForm& form);
 
-}  // namespace vcl
+}  // namespace forms

@@ -4,7 +4,7 @@
 
 #include "forms/events.h"
 
-namespace vcl {
+namespace forms {
 
 inline QString ToQString(const String& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -12,4 +12,4 @@ inline QString ToQString(const String& text) {
 
 inline String FromQString(const QString& text) { return text.toUtf8().toStdString(); }
 
-}  // namespace vcl
+}  // namespace forms

@@ -5,7 +5,7 @@
 
 #include "forms/win32/native.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 IAccPropServices* Services() {
@@ -43,4 +43,4 @@ void ForgetAccessibleName(HWND hwnd) {
 }
 
 }  // namespace win32
-}  // namespace vcl
+}  // namespace forms

@@ -4,13 +4,33 @@
 #include <utility>
 
 #include "forms/win32/native.h"
-#include "platform/win32/system_call.h"
 
-namespace vcl::win32 {
+namespace forms::win32 {
 
-std::wstring Wide(std::string_view text) { return kelvane::Wide(text); }
+// The controls take UTF-16; the windows' texts are UTF-8.
+std::wstring Wide(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  std::wstring wide(
+      static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0)),
+      L'\0');
+  if (!wide.empty()) {
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(),
+                          static_cast<int>(wide.size()));
+  }
+  return wide;
+}
 
-String Narrow(std::wstring_view text) { return kelvane::Utf8(text); }
+String Narrow(std::wstring_view text) {
+  const int length = static_cast<int>(text.size());
+  String narrow(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
+                                                               nullptr, 0, nullptr, nullptr)),
+                '\0');
+  if (!narrow.empty()) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
+                          static_cast<int>(narrow.size()), nullptr, nullptr);
+  }
+  return narrow;
+}
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -126,9 +146,9 @@ HWND ActiveOwner() {
   return nullptr;
 }
 
-}  // namespace vcl::win32
+}  // namespace forms::win32
 
-namespace vcl {
+namespace forms {
 
 TControl::Native::~Native() {
   if (tooltip != nullptr) ::DestroyWindow(tooltip);
@@ -137,4 +157,4 @@ TControl::Native::~Native() {
   if (picture != nullptr) ::DeleteObject(picture);
 }
 
-}  // namespace vcl
+}  // namespace forms

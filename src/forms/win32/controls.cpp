@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace vcl {
+namespace forms {
 
 using win32::ControlOf;
 using win32::Narrow;
@@ -754,4 +754,4 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 }  // namespace win32
-}  // namespace vcl
+}  // namespace forms

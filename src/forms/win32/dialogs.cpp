@@ -10,7 +10,7 @@
 
 #include "forms/backend.h"
 
-namespace vcl::backend {
+namespace forms::backend {
 
 using win32::Narrow;
 using win32::Wide;
@@ -212,4 +212,4 @@ std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
   return Narrow(file.c_str());
 }
 
-}  // namespace vcl::backend
+}  // namespace forms::backend

@@ -14,7 +14,7 @@
 
 #include "forms/backend.h"
 
-namespace vcl {
+namespace forms {
 
 using win32::ControlOf;
 using win32::Narrow;
@@ -419,4 +419,4 @@ void TApplication::ProcessMessages() {
 
 bool TApplication::HasDisplay() { return true; }
 
-}  // namespace vcl
+}  // namespace forms

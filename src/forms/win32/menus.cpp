@@ -3,7 +3,7 @@
 
 #include "forms/win32/native.h"
 
-namespace vcl {
+namespace forms {
 
 using win32::Wide;
 
@@ -131,4 +131,4 @@ TMenuItem* MenuItemFor(UINT command) {
 }
 
 }  // namespace win32
-}  // namespace vcl
+}  // namespace forms

@@ -12,7 +12,7 @@
 #include "forms/menus.h"
 #include "forms/threads.h"
 
-namespace vcl {
+namespace forms {
 
 enum class ControlKind {
   Form,
@@ -135,4 +135,4 @@ void ForgetAccessibleName(HWND hwnd);
 HWND ActiveOwner();
 
 }  // namespace win32
-}  // namespace vcl
+}  // namespace forms

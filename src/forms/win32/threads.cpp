@@ -4,7 +4,7 @@
 #include "forms/backend.h"
 #include "forms/win32/native.h"
 
-namespace vcl {
+namespace forms {
 namespace {
 
 // Posted to the application's message window to run the calls threads have queued.
@@ -109,4 +109,4 @@ void TTimer::SetEnabled(bool enabled) {
   }
 }
 
-}  // namespace vcl
+}  // namespace forms

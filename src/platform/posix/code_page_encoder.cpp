@@ -9,6 +9,8 @@
 //   as 0xEA 0xEC), which Windows refuses, and maps some characters one way only (U+00A5 "¥" to
 //   0x5C in 932, which reads back as "\"): both are refused by the checks below.
 
+#include "platform/code_page_encoder.h"
+
 #include <iconv.h>
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "platform/machine_code_page.h"
 #include "platform/posix/locale_code_page.h"
 #include "text/code_page.h"
 #include "text/cp1252.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/machine_code_page.h"
+
 namespace kelvane {
 namespace {
 

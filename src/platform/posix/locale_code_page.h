@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/machine_code_page.h"
 #include "text/code_page.h"
 
 namespace kelvane {

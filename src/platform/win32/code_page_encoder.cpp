@@ -1,5 +1,7 @@
 // The code pages through Windows' own conversion, without best fit.
 
+#include "platform/code_page_encoder.h"
+
 #include <windows.h>
 
 #include "platform/secrets.h"

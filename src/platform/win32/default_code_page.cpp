@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/machine_code_page.h"
 #include "platform/win32/system_call.h"
 #include "text/code_page.h"
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <set>
 
-#include "cipher/random_source.h"
 #include "cipher/runs_fixture.h"
+#include "keystream/random_source.h"
 #include "platform/io_error.h"
 
 namespace kelvane {

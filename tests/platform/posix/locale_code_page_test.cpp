@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/machine_code_page.h"
+
 namespace kelvane {
 namespace {
 

@@ -1,18 +1,19 @@
+#include "forms/forms.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "forms/backend.h"
-#include "forms/forms.h"
 #include "forms/threads.h"
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 namespace kelvane::testing {
 namespace {
 
 TEST(DefaultErrorBox, TakesItsCaptionFromTheProgramFileNotTheFirstArgument) {
-  EXPECT_EQ(vcl::Application()->Title(), kProgramTitle);
+  EXPECT_EQ(forms::Application()->Title(), kProgramTitle);
 }
 
 TEST(DefaultErrorBox, TheCaptionIsTheNameUpToItsFirstDotWithTheRestLowered) {
@@ -25,7 +26,7 @@ TEST(DefaultErrorBox, TheCaptionIsTheNameUpToItsFirstDotWithTheRestLowered) {
       {"kelvane-cli.exe", "kelvane-cli"},
   };
   for (const auto& [path, title] : cases) {
-    EXPECT_EQ(vcl::backend::TitleFromProgramPath(path), title) << path;
+    EXPECT_EQ(forms::backend::TitleFromProgramPath(path), title) << path;
   }
 }
 
@@ -35,22 +36,22 @@ TEST(Thread, CallsReachTheMainThreadInOrder) {
   std::vector<int> seen;
   const std::thread::id mainThread = std::this_thread::get_id();
   bool allOnMain = true;
-  vcl::TThread* self = nullptr;
-  vcl::TThread thread([&] {
+  forms::TThread* self = nullptr;
+  forms::TThread thread([&] {
     for (int i = 0; i < 100; ++i) {
-      vcl::TThread::Queue(self, [&, i] {
+      forms::TThread::Queue(self, [&, i] {
         allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
         seen.push_back(i);
       });
     }
     int answered = 0;
-    vcl::TThread::Synchronize(self, [&] { answered = static_cast<int>(seen.size()); });
+    forms::TThread::Synchronize(self, [&] { answered = static_cast<int>(seen.size()); });
     // The queued calls before it have run by then.
     if (answered != 100) seen.push_back(-1);
   });
   self = &thread;
   bool ended = false;
-  thread.OnTerminate = [&](vcl::TObject*) {
+  thread.OnTerminate = [&](forms::TObject*) {
     ended = true;
     seen.push_back(1000);
   };
@@ -66,13 +67,13 @@ TEST(Thread, CallsReachTheMainThreadInOrder) {
 TEST(Thread, CallsQueuedByAThreadThatIsGoneNeverRun) {
   bool ran = false;
   {
-    vcl::TThread* self = nullptr;
-    vcl::TThread thread([&] { vcl::TThread::Queue(self, [&] { ran = true; }); });
+    forms::TThread* self = nullptr;
+    forms::TThread thread([&] { forms::TThread::Queue(self, [&] { ran = true; }); });
     self = &thread;
     thread.Start();
     while (!thread.Finished()) std::this_thread::yield();
   }
-  vcl::Application()->ProcessMessages();
+  forms::Application()->ProcessMessages();
   EXPECT_FALSE(ran);
 }
 

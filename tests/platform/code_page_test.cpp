@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/code_page_encoder.h"
+#include "platform/machine_code_page.h"
 #include "support/reference_cipher.h"
 #include "text/utf8.h"
 

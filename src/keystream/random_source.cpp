@@ -1,8 +1,8 @@
-#include "cipher/random_source.h"
+#include "keystream/random_source.h"
 
 #include <array>
 
-#include "cipher/vector_clones.h"
+#include "keystream/vector_clones.h"
 #include "platform/clock.h"
 
 namespace kelvane {

@@ -1,38 +1,38 @@
-#include "ui/Unit4.h"
+#include "ui/strong_format_window.h"
 
 #include "age/age_runs.h"
-#include "cli/random_data_hint.h"
+#include "platform/machine_code_page.h"
+#include "recover/random_data_hint.h"
 #include "text/code_page.h"
 
+using forms::TButton;
+using forms::TEdit;
+using forms::TLabel;
 using kelvane::RunObserver;
 using kelvane::RunOutcome;
 using kelvane::RunPhase;
-using vcl::TButton;
-using vcl::TEdit;
-using vcl::TLabel;
 
-TForm4* Form4 = nullptr;
+TStrongFormatForm* StrongFormatForm = nullptr;
 
 namespace {
 constexpr const char* BadCodePage =
     "Error: The code page is a Windows ANSI code page, such as 1252";
 }  // namespace
 
-TForm4::TForm4() : TForm("Form4") {
+TStrongFormatForm::TStrongFormatForm() : TForm("StrongFormatForm") {
   SetCaption("Strong Format");
   CreateComponents();
   SetPosition(180, 170);
   SetClientSize(489, 363);
 }
 
-TForm4::~TForm4() = default;
+TStrongFormatForm::~TStrongFormatForm() = default;
 
-void TForm4::CreateComponents() {
-  OpenDialog1 = std::make_unique<vcl::TOpenDialog>(this, "OpenDialog1");
+void TStrongFormatForm::CreateComponents() {
+  OpenDialog1 = std::make_unique<forms::TOpenDialog>(this, "OpenDialog1");
   OpenDialog1->Filter = "*.*";
   // The current directory is where the main window's runs put their working file: the folder
   // of the file chosen last in one of its views, which a choice here must not move.
-  OpenDialog1->Options.insert(vcl::TOpenOption::ofNoChangeDir);
   const auto row = [this](const char* labelName, const char* caption, const char* editName,
                           const char* accessibleName, int top, int width, TLabel*& label,
                           TEdit*& edit) {
@@ -60,7 +60,7 @@ void TForm4::CreateComponents() {
   Button2->SetBounds(408, 48, 65, 25);
   Button3 = new TButton(this, "Button3", "Browse");
   Button3->SetBounds(408, 200, 65, 25);
-  CheckBox1 = new vcl::TCheckBox(this, "CheckBox1", "&Burn the legacy file afterwards");
+  CheckBox1 = new forms::TCheckBox(this, "CheckBox1", "&Burn the legacy file afterwards");
   CheckBox1->SetBounds(136, 236, 257, 21);
   Button4 = new TButton(this, "Button4", "&Move to Strong Format");
   Button4->SetBounds(16, 272, 153, 33);
@@ -71,33 +71,35 @@ void TForm4::CreateComponents() {
   Button7 = new TButton(this, "Button7", "&Stop");
   Button7->SetBounds(384, 272, 89, 33);
   Button7->SetEnabled(false);
-  StatusBar1 = new vcl::TStatusBar(this, "StatusBar1");
+  StatusBar1 = new forms::TStatusBar(this, "StatusBar1");
   StatusBar1->SetBounds(0, 344, 489, 19);
-  StatusBar1->SetAlign(vcl::TAlign::alBottom);
-  ProgressBar1 = new vcl::TProgressBar(StatusBar1, "ProgressBar1");
+  StatusBar1->SetAlign(forms::TAlign::alBottom);
+  ProgressBar1 = new forms::TProgressBar(StatusBar1, "ProgressBar1");
   ProgressBar1->SetAccessibleName("Progress");
   ProgressBar1->SetMax(1000);
   ProgressBar1->SetBounds(0, 0, 150, 13);
   ProgressBar1->SetVisible(false);
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar1, state_,
-      WindowRun::Shown{[this](const vcl::String& text) { StatusBar1->SetSimpleText(text); },
+      WindowRun::Shown{[this](const forms::String& text) { StatusBar1->SetSimpleText(text); },
                        [this](RunPhase phase) { ShowPhase(phase); },
                        {}});
 
   SetTabOrder({Edit1, Button1, Edit2, Button2, Edit3, Edit4, Edit5, Edit6, Edit7, Button3,
                CheckBox1, Button4, Button5, Button6, Button7});
-  Button1->OnClick = [this](vcl::TObject*) { Browse(Edit1, "Input File"); };
-  Button2->OnClick = [this](vcl::TObject*) { Browse(Edit2, "Output File"); };
-  Button3->OnClick = [this](vcl::TObject*) { Browse(Edit7, "Identity File"); };
-  Button4->OnClick = [this](vcl::TObject* sender) { Button4Click(sender); };
-  Button5->OnClick = [this](vcl::TObject* sender) { Button5Click(sender); };
-  Button6->OnClick = [this](vcl::TObject* sender) { Button6Click(sender); };
-  Button7->OnClick = [this](vcl::TObject* sender) { Button7Click(sender); };
-  OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  Button1->OnClick = [this](forms::TObject*) { Browse(Edit1, "Input File"); };
+  Button2->OnClick = [this](forms::TObject*) { Browse(Edit2, "Output File"); };
+  Button3->OnClick = [this](forms::TObject*) { Browse(Edit7, "Identity File"); };
+  Button4->OnClick = [this](forms::TObject* sender) { Button4Click(sender); };
+  Button5->OnClick = [this](forms::TObject* sender) { Button5Click(sender); };
+  Button6->OnClick = [this](forms::TObject* sender) { Button6Click(sender); };
+  Button7->OnClick = [this](forms::TObject* sender) { Button7Click(sender); };
+  OnCloseQuery = [this](forms::TObject* sender, bool& canClose) {
+    FormCloseQuery(sender, canClose);
+  };
 }
 
-void TForm4::Browse(TEdit* box, const char* title) {
+void TStrongFormatForm::Browse(TEdit* box, const char* title) {
   if (RunInProgress()) return;
   OpenDialog1->Title = title;
   OpenDialog1->FileName = box->Text();
@@ -106,7 +108,7 @@ void TForm4::Browse(TEdit* box, const char* title) {
 
 // Move to the strong format. The test of a wrong legacy password (data that looks random) needs
 // the console's file-type library, so the window leaves it out.
-void TForm4::Button4Click(vcl::TObject*) {
+void TStrongFormatForm::Button4Click(forms::TObject*) {
   if (RunInProgress()) return;
   const std::string codePageText = Edit4->Text();
   int codePage = 0;
@@ -118,7 +120,7 @@ void TForm4::Button4Click(vcl::TObject*) {
     codePage = codePage * 10 + (digit - '0');
   }
   if (!kelvane::IsAnsiCodePage(codePage)) {
-    return vcl::MessageDlg(BadCodePage, vcl::TMsgDlgType::mtError);
+    return forms::MessageDlg(BadCodePage, forms::TMsgDlgType::mtError);
   }
   auto request = std::make_shared<kelvane::MigrateRequest>();
   request->input = Edit1->Text();
@@ -130,13 +132,13 @@ void TForm4::Button4Click(vcl::TObject*) {
   request->burn = CheckBox1->Checked();
   // A wrong legacy password decrypts to noise without a word: moved, and the legacy file burned,
   // that would lose the file for good.
-  request->looksRandom = kelvane::cli::JudgeRandomBytes;
+  request->looksRandom = kelvane::JudgeRandomBytes;
   StartRun([this, request](RunObserver& observer) {
     return kelvane::AgeRuns(observer, state_).Migrate(*request);
   });
 }
 
-void TForm4::Button5Click(vcl::TObject*) {
+void TStrongFormatForm::Button5Click(forms::TObject*) {
   if (RunInProgress()) return;
   auto request = std::make_shared<kelvane::AgeEncryptRequest>();
   request->input = Edit1->Text();
@@ -148,7 +150,7 @@ void TForm4::Button5Click(vcl::TObject*) {
   });
 }
 
-void TForm4::Button6Click(vcl::TObject*) {
+void TStrongFormatForm::Button6Click(forms::TObject*) {
   if (RunInProgress()) return;
   auto request = std::make_shared<kelvane::AgeDecryptRequest>();
   request->input = Edit1->Text();
@@ -160,39 +162,39 @@ void TForm4::Button6Click(vcl::TObject*) {
   });
 }
 
-void TForm4::Button7Click(vcl::TObject*) {
+void TStrongFormatForm::Button7Click(forms::TObject*) {
   if (RunInProgress()) state_.StopRequested = 1;
 }
 
-void TForm4::StartRun(std::function<RunOutcome(RunObserver&)> run) {
+void TStrongFormatForm::StartRun(std::function<RunOutcome(RunObserver&)> run) {
   LockInput(true);
   run_->Start(std::move(run), [this](std::exception_ptr error) { RunEnded(error); });
 }
 
-void TForm4::RunEnded(std::exception_ptr error) {
+void TStrongFormatForm::RunEnded(std::exception_ptr error) {
   LockInput(false);
   ShowPhase(RunPhase::CipherEnded);
-  if (error) vcl::Dispatch([error](vcl::TObject*) { std::rethrow_exception(error); }, this);
+  if (error) forms::Dispatch([error](forms::TObject*) { std::rethrow_exception(error); }, this);
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     Close();
   }
 }
 
-void TForm4::ShowPhase(RunPhase phase) {
+void TStrongFormatForm::ShowPhase(RunPhase phase) {
   const bool running = phase != RunPhase::CipherEnded && phase != RunPhase::BurnEnded;
   for (TButton* button : {Button4, Button5, Button6}) button->SetEnabled(!running);
   Button7->SetEnabled(running);
 }
 
 // The boxes keep their look but take no typing while a run reads them.
-void TForm4::LockInput(bool locked) {
+void TStrongFormatForm::LockInput(bool locked) {
   for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}) box->SetReadOnly(locked);
   CheckBox1->SetEnabled(!locked);
   for (TButton* button : {Button1, Button2, Button3}) button->SetEnabled(!locked);
 }
 
-void TForm4::FormCloseQuery(vcl::TObject*, bool& canClose) {
+void TStrongFormatForm::FormCloseQuery(forms::TObject*, bool& canClose) {
   if (!RunInProgress()) return;
   // The window goes once the run has stopped, within a chunk.
   canClose = false;

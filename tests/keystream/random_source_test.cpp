@@ -1,4 +1,4 @@
-#include "cipher/random_source.h"
+#include "keystream/random_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "runs/junk_block.h"
+#include "keystream/junk_block.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "cipher/random_source.h"
+#include "keystream/random_source.h"
 #include "platform/file.h"
 
 namespace kelvane {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cipher/keystream_reference.h"
 #include "cipher/password_seeds.h"
+#include "support/keystream_reference.h"
 
 namespace kelvane::testing {
 
