@@ -12,7 +12,7 @@
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/password_seeds.h"
-#include "cipher/working_copy.h"
+#include "keystream/wipe.h"
 #include "keystream/random_source.h"
 #include "platform/file.h"
 #include "platform/io_error.h"

@@ -9,7 +9,7 @@
 
 #include "cipher/password_rule.h"
 #include "cipher/password_seeds.h"
-#include "cipher/working_copy.h"
+#include "keystream/wipe.h"
 #include "keystream/junk_block.h"
 #include "keystream/random_source.h"
 #include "platform/current_folder.h"

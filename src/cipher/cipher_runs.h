@@ -29,9 +29,6 @@ inline const std::string WorkingFileName = AnsiFileName("encrypt.\xEBnc");
 inline constexpr std::string_view WorkingCopyLabelPrefix = "working copy in ";
 std::string WorkingCopyLabel();
 
-// Fixed, so every wipe round writes the same pattern; the working file is deleted afterwards, so
-// no stored file depends on its value.
-inline constexpr std::int32_t WipeSeed = 0x4B454C56;
 // Rounds of the wipe pattern over the working copy at a run's end.
 inline constexpr int WipeRounds = 3;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cipher/cipher_runs.h"
+#include "keystream/wipe.h"
 #include "support/keystream_reference.h"
 #include "support/test_support.h"
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "keystream/wipe.h"
 #include "support/keystream_reference.h"
 #include "ui_fixture.h"
 

@@ -1,7 +1,7 @@
-#include "cipher/working_copy.h"
+#include "keystream/wipe.h"
 
-#include "cipher/cipher_runs.h"
 #include "keystream/random_source.h"
+#include "platform/file.h"
 
 namespace kelvane {
 
