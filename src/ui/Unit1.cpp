@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <tuple>
+
 #include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/password_rule.h"
@@ -154,22 +156,16 @@ void TForm1::CreateComponents() {
   Label7->SetLeftTop(246, 127);
   Button11 = new TButton(this, "Button11", "Burn It");
   Button11->SetBounds(303, 174, 110, 35);
-  StatusBar1 = new forms::TStatusBar(this, "StatusBar1");
-  StatusBar1->SetBounds(0, 234, 551, 19);
-  StatusBar1->SetAlign(forms::TAlign::alBottom);
-  ProgressBar1 = new forms::TProgressBar(StatusBar1, "ProgressBar1");
-  ProgressBar1->SetAccessibleName("Progress");
-  ProgressBar1->SetMax(1000);
-  ProgressBar1->SetBounds(0, 0, 150, 13);
-  ProgressBar1->SetVisible(false);
+  std::tie(StatusBar1, ProgressBar1) = NewStatusLine(this, 234, 551, "StatusBar1", "ProgressBar1");
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar1, state_,
-      WindowRun::Shown{
-          [this](const forms::String& text) { ShowStatus(text); },
-          [this](RunPhase phase) { ShowPhase(phase); },
-          // A window that is closing waits for a run to end, not for a person to
-          // read that it ended well; a failure is still told.
-          [this](MessageType type) { return closeWhenDone_ && type == MessageType::Information; }});
+      WindowRun::Shown{[this](const forms::String& text) { ShowStatus(text); },
+                       [this](RunPhase phase) { ShowPhase(phase); },
+                       // A window that is closing waits for a run to end, not for a person to
+                       // read that it ended well; a failure is still told.
+                       [this](MessageType type) {
+                         return run_->Closing() && type == MessageType::Information;
+                       }});
 
   Help1 = new forms::TMenuItem(MainMenu1, "Help1", "&Help");
   About2 = new forms::TMenuItem(MainMenu1, "About2", "About");
@@ -332,14 +328,7 @@ void TForm1::StartCipherRun(kelvane::Direction direction) {
 void TForm1::StartRun(RunKind kind, std::function<RunOutcome(RunObserver&)> run) {
   runKind_ = kind;
   LockInput(true);
-  run_->Start(std::move(run), [this](std::exception_ptr error) { RunEnded(error); });
-}
-
-void TForm1::RunEnded(std::exception_ptr error) {
-  LockInput(false);
-  // An error that ended the run reaches the default error box, as any handler's would.
-  if (error) forms::Dispatch([error](forms::TObject*) { std::rethrow_exception(error); }, this);
-  if (closeWhenDone_) Close();
+  run_->Start(std::move(run), [this] { LockInput(false); });
 }
 
 // The boxes keep their look but take no typing, pasting or dropping while a run reads them.
@@ -347,15 +336,10 @@ void TForm1::LockInput(bool locked) {
   for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) box->SetReadOnly(locked);
 }
 
+// The window goes when the run has ended: at once for an encrypt or decrypt, which stops, after
+// the last round for a burn, which cannot be stopped.
 void TForm1::FormCloseQuery(forms::TObject*, bool& canClose) {
-  if (!RunInProgress()) return;
-  // The window goes when the run has ended: at once for an encrypt or decrypt, which stops,
-  // after the last round for a burn, which cannot be stopped.
-  canClose = false;
-  closeWhenDone_ = true;
-  if (runKind_ == RunKind::Cipher) {
-    state_.StopRequested = 1;
-  } else {
+  if (run_->HoldClose(canClose, runKind_ == RunKind::Cipher) && runKind_ == RunKind::Burn) {
     StatusBar1->SetSimpleText(text::ClosingAfterBurn);
   }
 }
@@ -419,7 +403,7 @@ void TForm1::RecoveraPassword1Click(forms::TObject*) { RecoverForm->Show(); }
 
 void TForm1::ShowStatus(const forms::String& text) {
   // Once closing waits for a burn, the status line says so until the window goes.
-  if (closeWhenDone_ && runKind_ == RunKind::Burn && RunInProgress()) return;
+  if (run_->Closing() && runKind_ == RunKind::Burn && RunInProgress()) return;
   StatusBar1->SetSimpleText(text);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -109,7 +108,6 @@ class TForm1 : public forms::TForm {
   void StartCipherRun(kelvane::Direction direction);
   // Runs `run` on a worker thread; the window takes no input but Stop and closing meanwhile.
   void StartRun(RunKind kind, std::function<kelvane::RunOutcome(kelvane::RunObserver&)> run);
-  void RunEnded(std::exception_ptr error);
   void FormCloseQuery(forms::TObject* sender, bool& canClose);
   void LockInput(bool locked);
 
@@ -122,7 +120,6 @@ class TForm1 : public forms::TForm {
   // The passwords' code page: the one Windows would give this machine's language.
   kelvane::CodePageEncoder passwordCodePage_{kelvane::DefaultCodePage().codePage};
   RunKind runKind_ = RunKind::Cipher;
-  bool closeWhenDone_ = false;
   std::unique_ptr<WindowRun> run_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/strong_format_window.h"
 
+#include <tuple>
+
 #include "age/age_runs.h"
 #include "platform/machine_code_page.h"
 #include "recover/random_data_hint.h"
@@ -29,8 +31,8 @@ TStrongFormatForm::TStrongFormatForm() : TForm("StrongFormatForm") {
 TStrongFormatForm::~TStrongFormatForm() = default;
 
 void TStrongFormatForm::CreateComponents() {
-  OpenDialog1 = std::make_unique<forms::TOpenDialog>(this, "OpenDialog1");
-  OpenDialog1->Filter = "*.*";
+  FileDialog = std::make_unique<forms::TOpenDialog>(this, "FileDialog");
+  FileDialog->Filter = "*.*";
   // The current directory is where the main window's runs put their working file: the folder
   // of the file chosen last in one of its views, which a choice here must not move.
   const auto row = [this](const char* labelName, const char* caption, const char* editName,
@@ -42,75 +44,77 @@ void TStrongFormatForm::CreateComponents() {
     edit->SetBounds(136, top, width, 24);
     label->SetFocusControl(edit);
   };
-  row("Label1", "Input File:", "Edit1", "Input file", 16, 257, Label1, Edit1);
-  row("Label2", "Output File:", "Edit2", "Output file", 48, 257, Label2, Edit2);
-  row("Label3", "Legacy Password:", "Edit3", "Legacy password", 88, 145, Label3, Edit3);
-  row("Label4", "Code Page:", "Edit4", "Code page", 88, 49, Label4, Edit4);
-  Label4->SetLeftTop(296, 92);
-  Edit4->SetLeftTop(368, 88);
-  row("Label5", "Passphrase:", "Edit5", "Passphrase", 128, 257, Label5, Edit5);
-  row("Label6", "Verify Passphrase:", "Edit6", "Verify passphrase", 160, 257, Label6, Edit6);
-  row("Label7", "Identity File:", "Edit7", "Identity file", 200, 257, Label7, Edit7);
-  for (TEdit* box : {Edit3, Edit5, Edit6}) box->SetPasswordChar('*');
-  for (TEdit* box : {Edit1, Edit2, Edit7}) box->SetAcceptFileDrops(true);
-  Edit4->SetText(std::to_string(kelvane::DefaultCodePage().codePage));
-  Button1 = new TButton(this, "Button1", "Browse");
-  Button1->SetBounds(408, 16, 65, 25);
-  Button2 = new TButton(this, "Button2", "Browse");
-  Button2->SetBounds(408, 48, 65, 25);
-  Button3 = new TButton(this, "Button3", "Browse");
-  Button3->SetBounds(408, 200, 65, 25);
-  CheckBox1 = new forms::TCheckBox(this, "CheckBox1", "&Burn the legacy file afterwards");
-  CheckBox1->SetBounds(136, 236, 257, 21);
-  Button4 = new TButton(this, "Button4", "&Move to Strong Format");
-  Button4->SetBounds(16, 272, 153, 33);
-  Button5 = new TButton(this, "Button5", "&Encrypt");
-  Button5->SetBounds(176, 272, 97, 33);
-  Button6 = new TButton(this, "Button6", "&Decrypt");
-  Button6->SetBounds(280, 272, 97, 33);
-  Button7 = new TButton(this, "Button7", "&Stop");
-  Button7->SetBounds(384, 272, 89, 33);
-  Button7->SetEnabled(false);
-  StatusBar1 = new forms::TStatusBar(this, "StatusBar1");
-  StatusBar1->SetBounds(0, 344, 489, 19);
-  StatusBar1->SetAlign(forms::TAlign::alBottom);
-  ProgressBar1 = new forms::TProgressBar(StatusBar1, "ProgressBar1");
-  ProgressBar1->SetAccessibleName("Progress");
-  ProgressBar1->SetMax(1000);
-  ProgressBar1->SetBounds(0, 0, 150, 13);
-  ProgressBar1->SetVisible(false);
+  row("InputLabel", "Input File:", "InputEdit", "Input file", 16, 257, InputLabel, InputEdit);
+  row("OutputLabel", "Output File:", "OutputEdit", "Output file", 48, 257, OutputLabel, OutputEdit);
+  row("LegacyPasswordLabel", "Legacy Password:", "LegacyPasswordEdit", "Legacy password", 88, 145,
+      LegacyPasswordLabel, LegacyPasswordEdit);
+  row("CodePageLabel", "Code Page:", "CodePageEdit", "Code page", 88, 49, CodePageLabel,
+      CodePageEdit);
+  CodePageLabel->SetLeftTop(296, 92);
+  CodePageEdit->SetLeftTop(368, 88);
+  row("PassphraseLabel", "Passphrase:", "PassphraseEdit", "Passphrase", 128, 257, PassphraseLabel,
+      PassphraseEdit);
+  row("VerifyPassphraseLabel", "Verify Passphrase:", "VerifyPassphraseEdit", "Verify passphrase",
+      160, 257, VerifyPassphraseLabel, VerifyPassphraseEdit);
+  row("IdentityLabel", "Identity File:", "IdentityEdit", "Identity file", 200, 257, IdentityLabel,
+      IdentityEdit);
+  for (TEdit* box : {LegacyPasswordEdit, PassphraseEdit, VerifyPassphraseEdit}) {
+    box->SetPasswordChar('*');
+  }
+  for (TEdit* box : {InputEdit, OutputEdit, IdentityEdit}) box->SetAcceptFileDrops(true);
+  CodePageEdit->SetText(std::to_string(kelvane::DefaultCodePage().codePage));
+  const auto button = [this](const char* name, const char* caption, int left, int top, int width,
+                             int height) {
+    auto* made = new TButton(this, name, caption);
+    made->SetBounds(left, top, width, height);
+    return made;
+  };
+  InputBrowseButton = button("InputBrowseButton", "Browse", 408, 16, 65, 25);
+  OutputBrowseButton = button("OutputBrowseButton", "Browse", 408, 48, 65, 25);
+  IdentityBrowseButton = button("IdentityBrowseButton", "Browse", 408, 200, 65, 25);
+  BurnCheckBox = new forms::TCheckBox(this, "BurnCheckBox", "&Burn the legacy file afterwards");
+  BurnCheckBox->SetBounds(136, 236, 257, 21);
+  MoveButton = button("MoveButton", "&Move to Strong Format", 16, 272, 153, 33);
+  EncryptButton = button("EncryptButton", "&Encrypt", 176, 272, 97, 33);
+  DecryptButton = button("DecryptButton", "&Decrypt", 280, 272, 97, 33);
+  StopButton = button("StopButton", "&Stop", 384, 272, 89, 33);
+  StopButton->SetEnabled(false);
+  std::tie(StatusBar, ProgressBar) = NewStatusLine(this, 344, 489, "StatusBar", "ProgressBar");
   run_ = std::make_unique<WindowRun>(
-      this, ProgressBar1, state_,
-      WindowRun::Shown{[this](const forms::String& text) { StatusBar1->SetSimpleText(text); },
+      this, ProgressBar, state_,
+      WindowRun::Shown{[this](const forms::String& text) { StatusBar->SetSimpleText(text); },
                        [this](RunPhase phase) { ShowPhase(phase); },
                        {}});
 
-  SetTabOrder({Edit1, Button1, Edit2, Button2, Edit3, Edit4, Edit5, Edit6, Edit7, Button3,
-               CheckBox1, Button4, Button5, Button6, Button7});
-  Button1->OnClick = [this](forms::TObject*) { Browse(Edit1, "Input File"); };
-  Button2->OnClick = [this](forms::TObject*) { Browse(Edit2, "Output File"); };
-  Button3->OnClick = [this](forms::TObject*) { Browse(Edit7, "Identity File"); };
-  Button4->OnClick = [this](forms::TObject* sender) { Button4Click(sender); };
-  Button5->OnClick = [this](forms::TObject* sender) { Button5Click(sender); };
-  Button6->OnClick = [this](forms::TObject* sender) { Button6Click(sender); };
-  Button7->OnClick = [this](forms::TObject* sender) { Button7Click(sender); };
-  OnCloseQuery = [this](forms::TObject* sender, bool& canClose) {
-    FormCloseQuery(sender, canClose);
+  SetTabOrder({InputEdit, InputBrowseButton, OutputEdit, OutputBrowseButton, LegacyPasswordEdit,
+               CodePageEdit, PassphraseEdit, VerifyPassphraseEdit, IdentityEdit,
+               IdentityBrowseButton, BurnCheckBox, MoveButton, EncryptButton, DecryptButton,
+               StopButton});
+  InputBrowseButton->OnClick = [this](forms::TObject*) { Browse(InputEdit, "Input File"); };
+  OutputBrowseButton->OnClick = [this](forms::TObject*) { Browse(OutputEdit, "Output File"); };
+  IdentityBrowseButton->OnClick = [this](forms::TObject*) {
+    Browse(IdentityEdit, "Identity File");
   };
+  MoveButton->OnClick = [this](forms::TObject* sender) { MoveButtonClick(sender); };
+  EncryptButton->OnClick = [this](forms::TObject* sender) { EncryptButtonClick(sender); };
+  DecryptButton->OnClick = [this](forms::TObject* sender) { DecryptButtonClick(sender); };
+  StopButton->OnClick = [this](forms::TObject* sender) { StopButtonClick(sender); };
+  // The window goes once the run has stopped, within a chunk.
+  OnCloseQuery = [this](forms::TObject*, bool& canClose) { run_->HoldClose(canClose); };
 }
 
 void TStrongFormatForm::Browse(TEdit* box, const char* title) {
   if (RunInProgress()) return;
-  OpenDialog1->Title = title;
-  OpenDialog1->FileName = box->Text();
-  if (OpenDialog1->Execute()) box->SetText(OpenDialog1->FileName);
+  FileDialog->Title = title;
+  FileDialog->FileName = box->Text();
+  if (FileDialog->Execute()) box->SetText(FileDialog->FileName);
 }
 
 // Move to the strong format. The test of a wrong legacy password (data that looks random) needs
 // the console's file-type library, so the window leaves it out.
-void TStrongFormatForm::Button4Click(forms::TObject*) {
+void TStrongFormatForm::MoveButtonClick(forms::TObject*) {
   if (RunInProgress()) return;
-  const std::string codePageText = Edit4->Text();
+  const std::string codePageText = CodePageEdit->Text();
   int codePage = 0;
   for (const char digit : codePageText) {
     if (digit < '0' || digit > '9' || codePage > 99999) {
@@ -123,13 +127,13 @@ void TStrongFormatForm::Button4Click(forms::TObject*) {
     return forms::MessageDlg(BadCodePage, forms::TMsgDlgType::mtError);
   }
   auto request = std::make_shared<kelvane::MigrateRequest>();
-  request->input = Edit1->Text();
-  request->output = Edit2->Text();
-  request->legacyPassword = Edit3->Text();
+  request->input = InputEdit->Text();
+  request->output = OutputEdit->Text();
+  request->legacyPassword = LegacyPasswordEdit->Text();
   request->codePage = codePage;
-  request->sealing.passphrase = Edit5->Text();
-  request->sealing.passphraseAgain = Edit6->Text();
-  request->burn = CheckBox1->Checked();
+  request->sealing.passphrase = PassphraseEdit->Text();
+  request->sealing.passphraseAgain = VerifyPassphraseEdit->Text();
+  request->burn = BurnCheckBox->Checked();
   // A wrong legacy password decrypts to noise without a word: moved, and the legacy file burned,
   // that would lose the file for good.
   request->looksRandom = kelvane::JudgeRandomBytes;
@@ -138,66 +142,54 @@ void TStrongFormatForm::Button4Click(forms::TObject*) {
   });
 }
 
-void TStrongFormatForm::Button5Click(forms::TObject*) {
+void TStrongFormatForm::EncryptButtonClick(forms::TObject*) {
   if (RunInProgress()) return;
   auto request = std::make_shared<kelvane::AgeEncryptRequest>();
-  request->input = Edit1->Text();
-  request->output = Edit2->Text();
-  request->sealing.passphrase = Edit5->Text();
-  request->sealing.passphraseAgain = Edit6->Text();
+  request->input = InputEdit->Text();
+  request->output = OutputEdit->Text();
+  request->sealing.passphrase = PassphraseEdit->Text();
+  request->sealing.passphraseAgain = VerifyPassphraseEdit->Text();
   StartRun([this, request](RunObserver& observer) {
     return kelvane::AgeRuns(observer, state_).Encrypt(*request);
   });
 }
 
-void TStrongFormatForm::Button6Click(forms::TObject*) {
+void TStrongFormatForm::DecryptButtonClick(forms::TObject*) {
   if (RunInProgress()) return;
   auto request = std::make_shared<kelvane::AgeDecryptRequest>();
-  request->input = Edit1->Text();
-  request->output = Edit2->Text();
-  request->passphrase = Edit5->Text();
-  if (!Edit7->Text().empty()) request->identityFiles = {Edit7->Text()};
+  request->input = InputEdit->Text();
+  request->output = OutputEdit->Text();
+  request->passphrase = PassphraseEdit->Text();
+  if (!IdentityEdit->Text().empty()) request->identityFiles = {IdentityEdit->Text()};
   StartRun([this, request](RunObserver& observer) {
     return kelvane::AgeRuns(observer, state_).Decrypt(*request);
   });
 }
 
-void TStrongFormatForm::Button7Click(forms::TObject*) {
-  if (RunInProgress()) state_.StopRequested = 1;
-}
+void TStrongFormatForm::StopButtonClick(forms::TObject*) { run_->Stop(); }
 
 void TStrongFormatForm::StartRun(std::function<RunOutcome(RunObserver&)> run) {
   LockInput(true);
-  run_->Start(std::move(run), [this](std::exception_ptr error) { RunEnded(error); });
-}
-
-void TStrongFormatForm::RunEnded(std::exception_ptr error) {
-  LockInput(false);
-  ShowPhase(RunPhase::CipherEnded);
-  if (error) forms::Dispatch([error](forms::TObject*) { std::rethrow_exception(error); }, this);
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    Close();
-  }
+  run_->Start(std::move(run), [this] {
+    LockInput(false);
+    ShowPhase(RunPhase::CipherEnded);
+  });
 }
 
 void TStrongFormatForm::ShowPhase(RunPhase phase) {
   const bool running = phase != RunPhase::CipherEnded && phase != RunPhase::BurnEnded;
-  for (TButton* button : {Button4, Button5, Button6}) button->SetEnabled(!running);
-  Button7->SetEnabled(running);
+  for (TButton* button : {MoveButton, EncryptButton, DecryptButton}) button->SetEnabled(!running);
+  StopButton->SetEnabled(running);
 }
 
 // The boxes keep their look but take no typing while a run reads them.
 void TStrongFormatForm::LockInput(bool locked) {
-  for (TEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}) box->SetReadOnly(locked);
-  CheckBox1->SetEnabled(!locked);
-  for (TButton* button : {Button1, Button2, Button3}) button->SetEnabled(!locked);
-}
-
-void TStrongFormatForm::FormCloseQuery(forms::TObject*, bool& canClose) {
-  if (!RunInProgress()) return;
-  // The window goes once the run has stopped, within a chunk.
-  canClose = false;
-  closeWhenDone_ = true;
-  state_.StopRequested = 1;
+  for (TEdit* box : {InputEdit, OutputEdit, LegacyPasswordEdit, CodePageEdit, PassphraseEdit,
+                     VerifyPassphraseEdit, IdentityEdit}) {
+    box->SetReadOnly(locked);
+  }
+  BurnCheckBox->SetEnabled(!locked);
+  for (TButton* button : {InputBrowseButton, OutputBrowseButton, IdentityBrowseButton}) {
+    button->SetEnabled(!locked);
+  }
 }

@@ -7,6 +7,11 @@
 using kelvane::MessageType;
 using kelvane::RunPhase;
 
+namespace {
+// Thousandths: finer than any bar's pixels.
+constexpr int kBarSteps = 1000;
+}  // namespace
+
 class WindowRun::Bridge : public kelvane::RunObserver {
  public:
   explicit Bridge(WindowRun* run) : run_(run) {}
@@ -23,7 +28,7 @@ class WindowRun::Bridge : public kelvane::RunObserver {
   }
   void Progress(std::uint64_t done, std::uint64_t total) override {
     if (total == 0 || run_->bar_ == nullptr) return;
-    const int permille = kelvane::ShareDone(done, total, 1000);
+    const int permille = kelvane::ShareDone(done, total, kBarSteps);
     // The runs report often; the bar needs to hear only of a visible change.
     if (permille == permille_) return;
     permille_ = permille;
@@ -42,9 +47,9 @@ class WindowRun::Bridge : public kelvane::RunObserver {
   int permille_ = -1;
 };
 
-WindowRun::WindowRun(forms::TComponent* owner, forms::TProgressBar* bar, kelvane::RunState& state,
+WindowRun::WindowRun(forms::TForm* owner, forms::TProgressBar* bar, kelvane::RunState& state,
                      Shown shown)
-    : bar_(bar), state_(state), shown_(std::move(shown)) {
+    : owner_(owner), bar_(bar), state_(state), shown_(std::move(shown)) {
   if (bar_ == nullptr) return;
   // A run that ends at once shows no bar that flashes and goes.
   barDelay_ = new forms::TTimer(owner, "ProgressDelay");
@@ -91,6 +96,18 @@ void WindowRun::Queue(std::function<void()> call) {
   forms::TThread::Queue(worker_.get(), std::move(call));
 }
 
+void WindowRun::Stop() {
+  if (InProgress()) state_.StopRequested = 1;
+}
+
+bool WindowRun::HoldClose(bool& canClose, bool stop) {
+  if (!InProgress()) return false;
+  canClose = false;
+  closeWhenDone_ = true;
+  if (stop) state_.StopRequested = 1;
+  return true;
+}
+
 void WindowRun::ShowBox(MessageType type, const forms::String& text) {
   if (shown_.unshown && shown_.unshown(type)) return;
   // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
@@ -114,5 +131,29 @@ void WindowRun::Finish(std::exception_ptr error, const Ended& ended) {
     barDelay_->SetEnabled(false);
     bar_->SetVisible(false);
   }
-  if (call) call(error);
+  if (call) call();
+  if (error) forms::Dispatch([error](forms::TObject*) { std::rethrow_exception(error); }, owner_);
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    owner_->Close();
+  }
+}
+
+std::pair<forms::TStatusBar*, forms::TProgressBar*> NewStatusLine(forms::TForm* form, int top,
+                                                                  int width, const char* lineName,
+                                                                  const char* barName) {
+  auto* line = new forms::TStatusBar(form, lineName);
+  line->SetBounds(0, top, width, 19);
+  line->SetAlign(forms::TAlign::alBottom);
+  forms::TProgressBar* bar = NewProgressBar(line, barName);
+  bar->SetBounds(0, 0, 150, 13);
+  bar->SetVisible(false);
+  return {line, bar};
+}
+
+forms::TProgressBar* NewProgressBar(forms::TWinControl* parent, const char* name) {
+  auto* bar = new forms::TProgressBar(parent, name);
+  bar->SetAccessibleName("Progress");
+  bar->SetMax(kBarSteps);
+  return bar;
 }

@@ -3,8 +3,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "forms/controls.h"
+#include "forms/forms.h"
 #include "forms/threads.h"
 #include "runs/run_observer.h"
 #include "runs/run_state.h"
@@ -12,7 +14,9 @@
 // A window's run on a thread of its own, while the window goes on answering. What the run tells
 // reaches the window's thread: texts, phases and progress queued in order, and message boxes that
 // hold the run until they are answered. The progress bar shows only once a run has worked for a
-// moment, and never beside a box. The end reaches the window after every call the run queued.
+// moment, and never beside a box. The end reaches the window after every call the run queued; an
+// error that ended the run then reaches the default error box, as any handler's would. A window
+// asked to close during a run stays until the run has ended, then goes.
 class WindowRun {
  public:
   // What the window does with what a run tells, on its own thread.
@@ -24,12 +28,11 @@ class WindowRun {
     std::function<bool(kelvane::MessageType type)> unshown;
   };
   using Work = std::function<void(kelvane::RunObserver& observer)>;
-  // Runs on the window's thread once the run has ended, with the error that ended it, if any.
-  using Ended = std::function<void(std::exception_ptr error)>;
+  // Runs on the window's thread once the run has ended, before its error and the close it held.
+  using Ended = std::function<void()>;
 
   // `bar` (a child of `owner`'s, or none) shows the progress; its delay is a timer of `owner`'s.
-  WindowRun(forms::TComponent* owner, forms::TProgressBar* bar, kelvane::RunState& state,
-            Shown shown);
+  WindowRun(forms::TForm* owner, forms::TProgressBar* bar, kelvane::RunState& state, Shown shown);
   // Only reached when the program is torn down mid-run: stops what can be stopped, and answers
   // the run's boxes until it has ended, without the end's own handling.
   ~WindowRun();
@@ -41,15 +44,32 @@ class WindowRun {
   void Start(Work work, Ended ended);
   // For a run that tells through calls of its own: `call` runs on the window's thread, in order.
   void Queue(std::function<void()> call);
+  // Asks the run in progress, if any, to stop; it ends within a block.
+  void Stop();
+  // For the window's OnCloseQuery: during a run, keeps the window until the run has ended, asking
+  // the run to stop unless `stop` is false. Whether it kept the window.
+  bool HoldClose(bool& canClose, bool stop = true);
+  // Whether the window goes when this run ends.
+  bool Closing() const { return closeWhenDone_; }
 
  private:
   class Bridge;
   void ShowBox(kelvane::MessageType type, const forms::String& text);
   void Finish(std::exception_ptr error, const Ended& ended);
 
+  forms::TForm* owner_;
   forms::TProgressBar* bar_;
   forms::TTimer* barDelay_ = nullptr;
   kelvane::RunState& state_;
   Shown shown_;
+  bool closeWhenDone_ = false;
   std::unique_ptr<forms::TThread> worker_;
 };
+
+// The status line along the foot of `form`, `width` wide from `top`, and at its left a run's
+// progress bar, hidden until a run shows it.
+std::pair<forms::TStatusBar*, forms::TProgressBar*> NewStatusLine(forms::TForm* form, int top,
+                                                                  int width, const char* lineName,
+                                                                  const char* barName);
+// A bar in thousandths, as a run's progress is told.
+forms::TProgressBar* NewProgressBar(forms::TWinControl* parent, const char* name);

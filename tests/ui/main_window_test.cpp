@@ -185,10 +185,10 @@ TEST_F(WindowsTest, OnlyTheMainWindowsDialogsMoveTheCurrentDirectory) {
   ASSERT_EQ(std::filesystem::current_path(), dir.Path() / "views");
 
   const std::pair<forms::TButton*, forms::TEdit*> browsers[] = {
-      {StrongFormatForm->Button1, StrongFormatForm->Edit1},
-      {StrongFormatForm->Button2, StrongFormatForm->Edit2},
-      {StrongFormatForm->Button3, StrongFormatForm->Edit7},
-      {RecoverForm->Button1, RecoverForm->Edit1},
+      {StrongFormatForm->InputBrowseButton, StrongFormatForm->InputEdit},
+      {StrongFormatForm->OutputBrowseButton, StrongFormatForm->OutputEdit},
+      {StrongFormatForm->IdentityBrowseButton, StrongFormatForm->IdentityEdit},
+      {RecoverForm->BrowseButton, RecoverForm->FileEdit},
   };
   for (const auto& [button, box] : browsers) {
     SCOPED_TRACE(button->Owner()->Name() + " " + button->Name());

@@ -200,20 +200,20 @@ TEST_F(WindowsTest, ScreenshotsOfEachView) {
   Form1->About2->Click();
   save(Form3, "about");
   Form1->StrongFormat1->Click();
-  StrongFormatForm->Edit1->SetText("report.pdf.enc");
-  StrongFormatForm->Edit2->SetText("report.pdf.age");
-  StrongFormatForm->Edit3->SetText("k3Y");
-  StrongFormatForm->Edit5->SetText("a long passphrase");
-  StrongFormatForm->Edit6->SetText("a long passphrase");
-  StrongFormatForm->CheckBox1->Click();
+  StrongFormatForm->InputEdit->SetText("report.pdf.enc");
+  StrongFormatForm->OutputEdit->SetText("report.pdf.age");
+  StrongFormatForm->LegacyPasswordEdit->SetText("k3Y");
+  StrongFormatForm->PassphraseEdit->SetText("a long passphrase");
+  StrongFormatForm->VerifyPassphraseEdit->SetText("a long passphrase");
+  StrongFormatForm->BurnCheckBox->Click();
   save(StrongFormatForm, "strong-format");
   WriteBytes(dir / "report.pdf.enc", EncryptedWith(SamplePdf(), "k3Y"));
   Form1->RecoveraPassword1->Click();
-  RecoverForm->Edit1->SetText(dir / "report.pdf.enc");
-  RecoverForm->Edit3->SetText("4");
-  Click(RecoverForm->Button2);
+  RecoverForm->FileEdit->SetText(dir / "report.pdf.enc");
+  RecoverForm->LongestLengthEdit->SetText("4");
+  Click(RecoverForm->StartButton);
   ASSERT_TRUE(WaitFor([] { return !RecoverForm->SearchInProgress(); }));
-  RecoverForm->Edit1->SetText("report.pdf.enc");  // the folder is the test's own, of no interest
+  RecoverForm->FileEdit->SetText("report.pdf.enc");  // the folder is the test's own, of no interest
   save(RecoverForm, "recover");
 }
 

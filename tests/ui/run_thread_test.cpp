@@ -441,7 +441,7 @@ TEST(WindowRunEnd, AWindowGoingMidRunAsksTheRunToStopBeforeWaitingForIt) {
         }
         stopSeen = state.StopRequested != 0;
       },
-      [](std::exception_ptr) { ADD_FAILURE() << "the end is handled for a window that is gone"; });
+      [] { ADD_FAILURE() << "the end is handled for a window that is gone"; });
   ASSERT_TRUE(WaitFor([&] { return started.load(); }, 10000));
   run.reset();
   EXPECT_TRUE(stopSeen);

@@ -39,12 +39,12 @@ class StrongFormatWindowTest : public WindowsTest {
   // Fills the boxes a job reads; the others are emptied.
   void Fill(const String& input, const String& output, const String& legacy,
             const String& passphrase, const String& again, const String& identity = "") {
-    StrongFormatForm->Edit1->SetText(input);
-    StrongFormatForm->Edit2->SetText(output);
-    StrongFormatForm->Edit3->SetText(legacy);
-    StrongFormatForm->Edit5->SetText(passphrase);
-    StrongFormatForm->Edit6->SetText(again);
-    StrongFormatForm->Edit7->SetText(identity);
+    StrongFormatForm->InputEdit->SetText(input);
+    StrongFormatForm->OutputEdit->SetText(output);
+    StrongFormatForm->LegacyPasswordEdit->SetText(legacy);
+    StrongFormatForm->PassphraseEdit->SetText(passphrase);
+    StrongFormatForm->VerifyPassphraseEdit->SetText(again);
+    StrongFormatForm->IdentityEdit->SetText(identity);
   }
 };
 
@@ -53,11 +53,11 @@ TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTri
   const std::vector<std::uint8_t> plain = TextBytes(100000);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
-  StrongFormatForm->Edit4->SetText("1252");
-  ASSERT_FALSE(StrongFormatForm->CheckBox1->Checked());
-  StrongFormatForm->CheckBox1->Click();
-  EXPECT_TRUE(StrongFormatForm->CheckBox1->Checked());
-  Click(StrongFormatForm->Button4);
+  StrongFormatForm->CodePageEdit->SetText("1252");
+  ASSERT_FALSE(StrongFormatForm->BurnCheckBox->Checked());
+  StrongFormatForm->BurnCheckBox->Click();
+  EXPECT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0],
@@ -68,14 +68,14 @@ TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTri
   // Decrypted with the new passphrase, and encrypted again and back: the same bytes.
   messages.clear();
   Fill(dir / "new.age", dir / "opened.bin", "", "a long passphrase", "");
-  Click(StrongFormatForm->Button6);
+  Click(StrongFormatForm->DecryptButton);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), plain);
   Fill(dir / "opened.bin", dir / "again.age", "", "other words", "other words");
-  Click(StrongFormatForm->Button5);
+  Click(StrongFormatForm->EncryptButton);
   ASSERT_TRUE(RunEnds());
   Fill(dir / "again.age", dir / "again.bin", "", "other words", "");
-  Click(StrongFormatForm->Button6);
+  Click(StrongFormatForm->DecryptButton);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(ReadBytes(dir / "again.bin"), plain);
   for (const ShownMessage& shown : messages) {
@@ -87,10 +87,10 @@ TEST_F(StrongFormatWindowTest, AWrongLegacyPasswordMovesNothingAndBurnsNothing) 
   const std::vector<std::uint8_t> plain = TextBytes(100000);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "abc"));
   Fill(dir / "old.enc", dir / "new.age", "abd", "a long passphrase", "a long passphrase");
-  StrongFormatForm->Edit4->SetText("1252");
-  StrongFormatForm->CheckBox1->Click();
-  ASSERT_TRUE(StrongFormatForm->CheckBox1->Checked());
-  Click(StrongFormatForm->Button4);
+  StrongFormatForm->CodePageEdit->SetText("1252");
+  StrongFormatForm->BurnCheckBox->Click();
+  ASSERT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtError);
@@ -105,10 +105,10 @@ TEST_F(StrongFormatWindowTest, ASmallFileMovedWithAWrongPasswordIsKept) {
   std::vector<std::uint8_t> plain = TextBytes(750);
   WriteBytes(dir / "old.enc", EncryptedWith(plain, "right1"));
   Fill(dir / "old.enc", dir / "new.age", "wrnog1", "a long passphrase", "a long passphrase");
-  StrongFormatForm->Edit4->SetText("1252");
-  StrongFormatForm->CheckBox1->Click();
-  ASSERT_TRUE(StrongFormatForm->CheckBox1->Checked());
-  Click(StrongFormatForm->Button4);
+  StrongFormatForm->CodePageEdit->SetText("1252");
+  StrongFormatForm->BurnCheckBox->Click();
+  ASSERT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{
                           {forms::TMsgDlgType::mtInformation, "Information", text::Migrated},
@@ -129,23 +129,25 @@ TEST_F(StrongFormatWindowTest, RefusesEmptyBoxesAndPassphrasesThatDiffer) {
     String shown;
   };
   const std::vector<Case> cases = {
-      {StrongFormatForm->Button5, "", out, "", "words", "words", "1252", kelvane::text::NoFiles},
-      {StrongFormatForm->Button5, plain, out, "", "", "", "1252", text::NoPassphrase},
-      {StrongFormatForm->Button5, plain, out, "", "words", "sword", "1252",
+      {StrongFormatForm->EncryptButton, "", out, "", "words", "words", "1252",
+       kelvane::text::NoFiles},
+      {StrongFormatForm->EncryptButton, plain, out, "", "", "", "1252", text::NoPassphrase},
+      {StrongFormatForm->EncryptButton, plain, out, "", "words", "sword", "1252",
        text::PassphrasesDiffer},
-      {StrongFormatForm->Button4, old, out, "abc", "words", "sword", "1252",
+      {StrongFormatForm->MoveButton, old, out, "abc", "words", "sword", "1252",
        text::PassphrasesDiffer},
-      {StrongFormatForm->Button4, old, out, "", "words", "words", "1252", text::NoPassword},
-      {StrongFormatForm->Button4, old, "", "abc", "words", "words", "1252", kelvane::text::NoFiles},
-      {StrongFormatForm->Button4, old, out, "abc", "words", "words", "12",
+      {StrongFormatForm->MoveButton, old, out, "", "words", "words", "1252", text::NoPassword},
+      {StrongFormatForm->MoveButton, old, "", "abc", "words", "words", "1252",
+       kelvane::text::NoFiles},
+      {StrongFormatForm->MoveButton, old, out, "abc", "words", "words", "12",
        "Error: The code page is a Windows ANSI code page, such as 1252"},
-      {StrongFormatForm->Button6, plain, out, "", "", "", "1252", text::NoIdentity},
+      {StrongFormatForm->DecryptButton, plain, out, "", "", "", "1252", text::NoIdentity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " > " + c.output + " " + c.shown);
     messages.clear();
     Fill(c.input, c.output, c.legacy, c.passphrase, c.again);
-    StrongFormatForm->Edit4->SetText(c.codePage);
+    StrongFormatForm->CodePageEdit->SetText(c.codePage);
     Click(c.job);
     ASSERT_TRUE(RunEnds());
     EXPECT_EQ(messages,
@@ -159,19 +161,19 @@ TEST_F(StrongFormatWindowTest, StopEndsARunAndClosingStopsItBeforeTheWindowGoes)
   WriteBytes(dir / "big.bin", PatternBytes(64 << 20));
   Fill(dir / "big.bin", dir / "big.age", "", "words", "words");
 
-  Click(StrongFormatForm->Button5);
-  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->Button7->Enabled(); }));
-  EXPECT_TRUE(StrongFormatForm->Edit1->ReadOnly());
-  EXPECT_FALSE(StrongFormatForm->Button5->Enabled());
-  Click(StrongFormatForm->Button7);
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->StopButton->Enabled(); }));
+  EXPECT_TRUE(StrongFormatForm->InputEdit->ReadOnly());
+  EXPECT_FALSE(StrongFormatForm->EncryptButton->Enabled());
+  Click(StrongFormatForm->StopButton);
   ASSERT_TRUE(RunEnds());
   EXPECT_FALSE(std::filesystem::exists(dir / "big.age"));
-  EXPECT_TRUE(StrongFormatForm->Button5->Enabled());
-  EXPECT_FALSE(StrongFormatForm->Button7->Enabled());
-  EXPECT_FALSE(StrongFormatForm->Edit1->ReadOnly());
+  EXPECT_TRUE(StrongFormatForm->EncryptButton->Enabled());
+  EXPECT_FALSE(StrongFormatForm->StopButton->Enabled());
+  EXPECT_FALSE(StrongFormatForm->InputEdit->ReadOnly());
 
-  Click(StrongFormatForm->Button5);
-  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->Button7->Enabled(); }));
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(WaitFor([] { return StrongFormatForm->StopButton->Enabled(); }));
   StrongFormatForm->Close();
   EXPECT_TRUE(StrongFormatForm->Showing());  // until the run has stopped
   ASSERT_TRUE(RunEnds());
@@ -209,11 +211,11 @@ TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
   });
 
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
-  StrongFormatForm->Edit4->SetText("1252");
-  StrongFormatForm->CheckBox1->Click();
-  Click(StrongFormatForm->Button4);
+  StrongFormatForm->CodePageEdit->SetText("1252");
+  StrongFormatForm->BurnCheckBox->Click();
+  Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(
-      WaitFor([] { return StrongFormatForm->StatusBar1->SimpleText() == kelvane::text::Burning; }));
+      WaitFor([] { return StrongFormatForm->StatusBar->SimpleText() == kelvane::text::Burning; }));
   ChooseFilesAndPassword(Form1->Button1, "plain.bin", "sealed.bin", "abcdefg");
   Click(Form1->Button6);
   ASSERT_TRUE(RunEnds());
