@@ -32,12 +32,7 @@ constexpr std::size_t kLargestKeyFile = 1 << 20;
 std::string ReadKeyFile(const std::string& path) {
   File file = File::OpenForReading(path);
   std::string text(kLargestKeyFile + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const std::size_t n = file.Read(text.data() + filled, text.size() - filled);
-    if (n == 0) break;
-    filled += n;
-  }
+  const std::size_t filled = file.ReadFully(text.data(), text.size());
   file.Close();
   if (filled > kLargestKeyFile) {
     WipeString(text);

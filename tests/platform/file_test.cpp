@@ -49,6 +49,34 @@ TEST(File, WritesReadsAndReportsSizeAndPosition) {
   EXPECT_EQ(back, bytes);
 }
 
+// Short reads are carried on until the buffer is full; only the end of the file stops it short,
+// and a failure in between is the caller's to see, not a short count.
+TEST(File, ReadFullyFillsTheBufferAcrossShortReads) {
+  TempDir dir;
+  const std::vector<std::uint8_t> bytes = testing::PatternBytes(5000);
+  WriteBytes("data", bytes);
+  int reads = 0;
+  int failOnRead = 0;
+  testing::ScopedFaults faults(FaultHook([&](FileCall& call) {
+    if (call.op != FileOp::Read) return 0;
+    if (call.count > 700) call.count = 700;
+    if (failOnRead != 0) return ++reads == failOnRead ? EIO : 0;
+    return ++reads % 3 == 0 ? InterruptedCall : 0;
+  }));
+
+  File file = File::OpenForReading("data");
+  std::vector<std::uint8_t> back(6000);
+  EXPECT_EQ(file.ReadFully(back.data(), 3000), 3000u);
+  EXPECT_EQ(file.ReadFully(back.data() + 3000, 3000), 2000u);
+  EXPECT_EQ(file.ReadFully(back.data(), 10), 0u);
+  back.resize(5000);
+  EXPECT_EQ(back, bytes);
+
+  file.Rewind();
+  failOnRead = reads + 2;
+  EXPECT_THROW(file.ReadFully(back.data(), 3000), IoError);
+}
+
 TEST(File, OpenExistingNeverCreatesAndCreateTruncates) {
   TempDir dir;
   EXPECT_EQ(CodeOf([] { File::OpenExisting("absent"); }), 2);
