@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/io_error.h"
@@ -65,16 +66,16 @@ TEST(File, ReadFullyFillsTheBufferAcrossShortReads) {
   }));
 
   File file = File::OpenForReading("data");
-  std::vector<std::uint8_t> back(6000);
-  EXPECT_EQ(file.ReadFully(back.data(), 3000), 3000u);
-  EXPECT_EQ(file.ReadFully(back.data() + 3000, 3000), 2000u);
-  EXPECT_EQ(file.ReadFully(back.data(), 10), 0u);
-  back.resize(5000);
-  EXPECT_EQ(back, bytes);
+  std::vector<std::uint8_t> head(3000), rest(3000);
+  EXPECT_EQ(file.ReadFully(head.data(), head.size()), head.size());
+  EXPECT_EQ(file.ReadFully(rest.data(), rest.size()), 2000u);  // the file ends first
+  EXPECT_EQ(file.ReadFully(rest.data(), 10), 0u);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  EXPECT_TRUE(std::equal(bytes.begin() + 3000, bytes.end(), rest.begin()));
 
   file.Rewind();
   failOnRead = reads + 2;
-  EXPECT_THROW(file.ReadFully(back.data(), 3000), IoError);
+  EXPECT_THROW(file.ReadFully(head.data(), head.size()), IoError);
 }
 
 TEST(File, OpenExistingNeverCreatesAndCreateTruncates) {
