@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <span>
 
 #include "age/age_runs.h"
 #include "burn/burner.h"
