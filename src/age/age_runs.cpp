@@ -32,12 +32,7 @@ constexpr std::size_t kLargestKeyFile = 1 << 20;
 std::string ReadKeyFile(const std::string& path) {
   File file = File::OpenForReading(path);
   std::string text(kLargestKeyFile + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const std::size_t n = file.Read(text.data() + filled, text.size() - filled);
-    if (n == 0) break;
-    filled += n;
-  }
+  const std::size_t filled = file.ReadFully(text.data(), text.size());
   file.Close();
   if (filled > kLargestKeyFile) {
     WipeString(text);
@@ -127,7 +122,9 @@ class AgeRuns::Output {
  public:
   Output(AgeRuns& runs, const std::string& path, age::ByteSink* sink, bool plain) : sink_(sink) {
     if (sink_ != nullptr) return;
-    result_.emplace(runs.CreateResult(path, name_, plain));
+    // Only plain bytes need overwriting when a result is given up.
+    result_.emplace(PendingFile::CreateResult(path, name_, WipeOnDiscard(runs.JunkBlock),
+                                              plain ? WipeOnDiscard(runs.JunkBlock) : nullptr));
     sink_ = &fileSink_.emplace(result_->Contents());
   }
   Output(const Output&) = delete;
@@ -189,18 +186,6 @@ std::optional<std::vector<age::Stanza>> AgeRuns::Stanzas(const AgeSealing& seali
     stanzas.push_back(age::X25519Stanza(fileKey, recipient));
   }
   return stanzas;
-}
-
-PendingFile AgeRuns::CreateResult(const std::string& outputPath, std::string& name, bool plain) {
-  const FolderAndName target = ResolveWriteTarget(outputPath);
-  const Folder folder = Folder::Open(target.folder, outputPath);
-  RequireReplaceable(folder, target.name);
-  std::optional<PendingFile> result =
-      PendingFile::Create(folder, outputPath, PendingFile::Named(WipeOnDiscard(JunkBlock)));
-  // Only plain bytes need overwriting when a result is given up.
-  if (plain) result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
-  name = target.name;
-  return std::move(*result);
 }
 
 RunOutcome AgeRuns::Stopped() {

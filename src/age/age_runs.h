@@ -124,7 +124,6 @@ class AgeRuns {
   std::optional<std::vector<age::Stanza>> Stanzas(const AgeSealing& sealing,
                                                   const age::FileKey& fileKey);
   std::optional<const char*> SealingRefusal(const AgeSealing& sealing);
-  PendingFile CreateResult(const std::string& outputPath, std::string& name, bool plain);
   // Seals the plain bytes into a new age file at `output`, published whole once `input` is
   // closed, or into `sink` when given: `held` bytes in `block` first, then each time what `next`
   // puts there, till it gives 0.

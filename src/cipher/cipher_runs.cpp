@@ -78,7 +78,8 @@ RunOutcome CipherRuns::Run(const CipherRequest& request) {
   progressTotal_ = size * seeds.size() + OverwrittenSize(size) * WipeRounds;
   // Declared after the working copy, so that a failure discards the result first.
   std::string resultName;
-  std::optional<PendingFile> result = CreateResult(request.output, resultName);
+  std::optional<PendingFile> result = PendingFile::CreateResult(
+      request.output, resultName, WipeOnDiscard(JunkBlock), WipeOnDiscard(JunkBlock));
   for (const std::int32_t seed : seeds) {
     if (CipherPass(seed, working->Contents(), result->Contents()) == PassEnd::Stopped) {
       // The result is cut short: there is no success to report, and no copy is left.
@@ -145,19 +146,6 @@ PendingFile::Named CipherRuns::WorkingCopyNamed(const CipherRequest& request) {
     return state_.StopRequested == 0;
   };
   return named;
-}
-
-// The result is written beside the output, in the folder the output named when the run started,
-// and takes the output's name only once whole.
-PendingFile CipherRuns::CreateResult(const std::string& outputPath, std::string& name) {
-  const FolderAndName target = ResolveWriteTarget(outputPath);
-  const Folder folder = Folder::Open(target.folder, outputPath);
-  RequireReplaceable(folder, target.name);
-  std::optional<PendingFile> result =
-      PendingFile::Create(folder, outputPath, PendingFile::Named(WipeOnDiscard(JunkBlock)));
-  result->WipeWhenDiscarded(WipeOnDiscard(JunkBlock));
-  name = target.name;
-  return std::move(*result);
 }
 
 CipherRuns::PassEnd CipherRuns::CipherPass(std::int32_t seed, File& working, File& output) {

@@ -103,8 +103,6 @@ class CipherRuns {
   // to the output. Nothing when the run is refused (its box shown) or stopped before it began.
   std::optional<PendingFile> SetUpWorkingCopy(const CipherRequest& request);
   PendingFile::Named WorkingCopyNamed(const CipherRequest& request);
-  // A new file beside the output for the run's result, and the name it is to take.
-  PendingFile CreateResult(const std::string& outputPath, std::string& name);
   // XORs the working copy with the keystream of `seed` into the result, then copies the result
   // back over the working copy. Ends early, with the blocks done so far, on a stop request.
   PassEnd CipherPass(std::int32_t seed, File& working, File& result);

@@ -19,28 +19,13 @@ namespace {
 // them and the compiler can put them in vector registers. NextBelow(256) is the state's top byte.
 constexpr std::size_t kLanes = 32;
 
-struct Jump {
-  std::uint32_t multiplier;
-  std::uint32_t increment;
-};
-
-// The multiply-add that takes a state `steps` steps ahead.
-constexpr Jump JumpOf(std::size_t steps) {
-  Jump jump{1, 0};
-  for (std::size_t i = 0; i < steps; ++i) {
-    jump.multiplier *= TRandomSource::Multiplier;
-    jump.increment = jump.increment * TRandomSource::Multiplier + TRandomSource::Increment;
-  }
-  return jump;
-}
-
 using LaneWords = std::array<std::uint32_t, kLanes>;
 
 // What takes a state to each lane: lane j is j + 1 steps ahead.
 constexpr LaneWords LaneJumps(bool multipliers) {
   LaneWords lanes{};
   for (std::size_t j = 0; j < lanes.size(); ++j) {
-    const Jump jump = JumpOf(j + 1);
+    const StateJump jump = JumpOf(j + 1);
     lanes[j] = multipliers ? jump.multiplier : jump.increment;
   }
   return lanes;
@@ -48,7 +33,7 @@ constexpr LaneWords LaneJumps(bool multipliers) {
 
 constexpr LaneWords kLaneMultipliers = LaneJumps(true);
 constexpr LaneWords kLaneIncrements = LaneJumps(false);
-constexpr Jump kChunkJump = JumpOf(kLanes);
+constexpr StateJump kChunkJump = JumpOf(kLanes);
 
 // XORs `chunks` runs of 32 keystream bytes from `state`; returns the state after the last. Plain
 // loops the compiler vectorises, built for AVX2 and for plain x86-64 and chosen at load time.
@@ -62,7 +47,7 @@ KELVANE_VECTOR_CLONES std::uint32_t XorChunks(std::uint32_t state, std::uint8_t*
     state = lanes[kLanes - 1];
     for (std::size_t j = 0; j < kLanes; ++j) {
       data[j] ^= static_cast<std::uint8_t>(lanes[j] >> 24);
-      lanes[j] = lanes[j] * kChunkJump.multiplier + kChunkJump.increment;
+      lanes[j] = kChunkJump.From(lanes[j]);
     }
   }
   return state;

@@ -31,6 +31,26 @@ class TRandomSource {
   std::uint32_t state_ = 0;
 };
 
+// The multiply-add that takes a state `steps` steps ahead at once, so a keystream byte at any
+// offset costs one step: after `steps` draws from seed s the state is s * multiplier + increment.
+struct StateJump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+
+  constexpr std::uint32_t From(std::uint32_t state) const { return state * multiplier + increment; }
+};
+
+// By squaring, so an offset far into a file costs a few dozen multiplies.
+constexpr StateJump JumpOf(std::uint64_t steps) {
+  StateJump result;
+  StateJump power{TRandomSource::Multiplier, TRandomSource::Increment};
+  for (; steps > 0; steps >>= 1) {
+    if (steps & 1) result = {result.multiplier * power.multiplier, power.From(result.increment)};
+    power = {power.multiplier * power.multiplier, power.From(power.increment)};
+  }
+  return result;
+}
+
 // XORs the next `count` values of NextBelow(256) over `data`, one per byte, in order.
 void XorKeystream(TRandomSource& source, std::uint8_t* data, std::size_t count);
 

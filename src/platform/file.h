@@ -71,6 +71,8 @@ class File {
 
   // Up to `count` bytes at the current position; 0 at the end of the file.
   std::size_t Read(void* buffer, std::size_t count);
+  // `count` bytes, or fewer only where the file ends first: reads until the buffer is full.
+  std::size_t ReadFully(void* buffer, std::size_t count);
   // All `count` bytes, or IoError: a short write is carried on, never silently dropped.
   void Write(const void* buffer, std::size_t count);
   std::int64_t Size() const;

@@ -5,6 +5,17 @@
 
 namespace kelvane {
 
+std::size_t File::ReadFully(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t filled = 0;
+  while (filled < count) {
+    const std::size_t n = Read(bytes + filled, count - filled);
+    if (n == 0) break;
+    filled += n;
+  }
+  return filled;
+}
+
 bool CopyContents(File& from, File& to, CopyBy how, const std::atomic<std::uint8_t>* stop) {
   if (how == CopyBy::Kernel) {
     if (const std::optional<bool> copied = SystemCopy(from, to, stop)) return *copied;

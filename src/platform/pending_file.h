@@ -44,6 +44,12 @@ class PendingFile {
   // when the fixed name is given up.
   static std::optional<PendingFile> Create(const Folder& folder, const std::string& label,
                                            const Named& named);
+  // A run's result, to take the place of the file `path` leads to once whole: made in the folder
+  // the path names now (links followed to their last target), once what stands there is known to
+  // be replaceable. `name` gets the name it is to take there. Leftovers met on the way are wiped
+  // with `wipeLeftover`; the result itself, if discarded, with `wipeDiscarded` where given.
+  static PendingFile CreateResult(const std::string& path, std::string& name,
+                                  const Wipe& wipeLeftover, Wipe wipeDiscarded);
   // An unnamed file in `folder`, or nothing where the file system refuses unnamed files.
   static std::optional<PendingFile> CreateUnnamed(const Folder& folder, const std::string& label);
   // A new file under a unique hidden name in `folder`, locked for as long as it is open.

@@ -39,6 +39,18 @@ std::optional<PendingFile> PendingFile::Create(const Folder& folder, const std::
   return CreateUniquelyNamed(folder, label);
 }
 
+PendingFile PendingFile::CreateResult(const std::string& path, std::string& name,
+                                      const Wipe& wipeLeftover, Wipe wipeDiscarded) {
+  const FolderAndName target = ResolveWriteTarget(path);
+  const Folder folder = Folder::Open(target.folder, path);
+  RequireReplaceable(folder, target.name);
+  // With no fixed name it is always made.
+  std::optional<PendingFile> result = Create(folder, path, Named(wipeLeftover));
+  result->WipeWhenDiscarded(std::move(wipeDiscarded));
+  name = target.name;
+  return std::move(*result);
+}
+
 std::optional<PendingFile> PendingFile::TakeFixedName(const Folder& folder,
                                                       const std::string& label,
                                                       const Named& named) {

@@ -1,12 +1,16 @@
-// Every file operation of every run, made to fail once: the error says what happened, nothing
-// stays open, no data is lost or left behind in plain, the window is left as the runs promise,
-// and the next run works.
+// Every file operation of every run, the legacy and the strong format's, made to fail once: the
+// error says what happened, nothing stays open, no data is lost or left behind in plain, the
+// window is left as the runs promise, and the next run works.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <span>
 
+#include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "platform/io_error.h"
@@ -25,7 +29,16 @@ const Bytes kPlain = testing::PatternBytes(5000);
 
 Bytes Encrypted(Bytes data) { return testing::Encrypted(std::move(data), kPassword); }
 
-enum class RunKind { Encrypt, Decrypt, EncryptInPlace, DecryptInPlace, Burn };
+enum class RunKind {
+  Encrypt,
+  Decrypt,
+  EncryptInPlace,
+  DecryptInPlace,
+  Burn,
+  AgeEncrypt,
+  AgeDecrypt,
+  Migrate,  // a legacy file into an age file, then burned
+};
 
 struct Scenario {
   const char* name;
@@ -48,6 +61,17 @@ const Scenario kScenarios[] = {
 #endif
 };
 
+const Scenario kAgeScenarios[] = {
+    {"age encrypt", RunKind::AgeEncrypt},
+    {"age decrypt", RunKind::AgeDecrypt},
+    {"migrate", RunKind::Migrate},
+    {"age decrypt without unnamed files", RunKind::AgeDecrypt, true},
+    {"migrate without unnamed files", RunKind::Migrate, true},
+#ifndef _WIN32
+    {"migrate in a folder that cannot be listed", RunKind::Migrate, false, true},
+#endif
+};
+
 const FileOp kOps[] = {FileOp::Open,   FileOp::OpenPath, FileOp::Create,  FileOp::CreateUnnamed,
                        FileOp::Read,   FileOp::Write,    FileOp::Size,    FileOp::Position,
                        FileOp::Sync,   FileOp::Close,    FileOp::Copy,    FileOp::Delete,
@@ -67,10 +91,45 @@ testing::SimpleFaultHook InScenario(const Scenario& scenario, testing::SimpleFau
 }
 
 bool Decrypting(RunKind kind) {
-  return kind == RunKind::Decrypt || kind == RunKind::DecryptInPlace;
+  return kind == RunKind::Decrypt || kind == RunKind::DecryptInPlace || kind == RunKind::AgeDecrypt;
 }
 bool InPlace(RunKind kind) {
   return kind == RunKind::EncryptInPlace || kind == RunKind::DecryptInPlace;
+}
+
+// The age runs replace an output that is there already: it must stay as it was or be whole.
+const Bytes kOldOutput = testing::PatternBytes(700, 7);
+// The age file the decrypts read, sealed with kPassword before any fault is set.
+Bytes ageSealed;
+
+AgeSealing Sealing() {
+  AgeSealing sealing;
+  sealing.passphrase = sealing.passphraseAgain = kPassword;
+  sealing.workFactor = 10;  // spends no time in scrypt
+  return sealing;
+}
+
+MigrateRequest Migration() {
+  MigrateRequest request;
+  request.input = "input";
+  request.output = "output";
+  request.legacyPassword = kPassword;
+  request.codePage = 1252;  // as testing::Encrypted takes the password
+  request.sealing = Sealing();
+  request.looksRandom = [](std::span<const std::uint8_t>) { return false; };
+  request.burn = true;
+  request.burnRounds = "1";
+  return request;
+}
+
+bool IsAge(RunKind kind) {
+  return kind == RunKind::AgeEncrypt || kind == RunKind::AgeDecrypt || kind == RunKind::Migrate;
+}
+
+// What the run reads as "input".
+Bytes Original(RunKind kind) {
+  if (kind == RunKind::AgeDecrypt) return ageSealed;
+  return Decrypting(kind) || kind == RunKind::Migrate ? Encrypted(kPlain) : kPlain;
 }
 
 // One run in the current directory, on a fresh window; returns the error that escaped it.
@@ -78,14 +137,21 @@ struct FaultRun {
   testing::RecordingWindow window;
   RunState state;
   CipherRuns runs{window, state};
+  AgeRuns ageRuns{window, state};
   std::string error;
 
   explicit FaultRun(RunKind kind) {
-    const Bytes input = Decrypting(kind) ? Encrypted(kPlain) : kPlain;
-    WriteBytes("input", input);
+    WriteBytes("input", Original(kind));
+    if (IsAge(kind)) WriteBytes("output", kOldOutput);
     try {
       if (kind == RunKind::Burn) {
         BurnRuns(window).Run({"input", "1"});
+      } else if (kind == RunKind::AgeEncrypt) {
+        ageRuns.Encrypt({"input", "output", Sealing()});
+      } else if (kind == RunKind::AgeDecrypt) {
+        ageRuns.Decrypt({"input", "output", kPassword, {}});
+      } else if (kind == RunKind::Migrate) {
+        ageRuns.Migrate(Migration());
       } else {
         runs.Run({"input", InPlace(kind) ? "input" : "output", kPassword, kPassword,
                   Decrypting(kind) ? Direction::Decrypt : Direction::Encrypt});
@@ -108,6 +174,35 @@ std::map<FileOp, int> CountOperations(const Scenario& scenario) {
   return counts;
 }
 
+// Each call of each operation the scenario's run makes, failed once with every fault it can meet
+// there: `failOnce` makes the run and judges it.
+void FailEachCallOnce(
+    const Scenario& scenario,
+    const std::function<void(FileOp op, int nth, const testing::NativeError& fault)>& failOnce) {
+  const std::map<FileOp, int> counts = CountOperations(scenario);
+  std::cout << "[ matrix   ] " << scenario.name << ":";
+  for (const auto& [op, count] : counts) std::cout << " " << FileOpName(op) << " x" << count;
+  std::cout << "\n";
+  for (const FileOp op : kOps) {
+    const auto found = counts.find(op);
+    for (int nth = 1; found != counts.end() && nth <= found->second; ++nth) {
+      for (const auto& [fault, calls] : testing::MatrixFaults) {
+        if (!calls.empty() && std::find(calls.begin(), calls.end(), op) == calls.end()) continue;
+        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth) + ": " +
+                     fault.message);
+        failOnce(op, nth, fault);
+      }
+    }
+  }
+}
+
+// The run with the `nth` call of `op` failed with `fault`, the faults set for it alone.
+void RunFailingOnce(const Scenario& scenario, FileOp op, int nth, const testing::NativeError& fault,
+                    std::optional<FaultRun>& run) {
+  testing::ScopedFaults faults(InScenario(scenario, testing::FailNth(op, nth, fault.code)));
+  run.emplace(scenario.kind);
+}
+
 class FaultMatrix : public ::testing::TestWithParam<Scenario> {
  protected:
   // One run with the `nth` call of `op` failed with `fault`, judged by what it left.
@@ -117,24 +212,11 @@ class FaultMatrix : public ::testing::TestWithParam<Scenario> {
 
 TEST_P(FaultMatrix, EachOperationFailingOnceLosesNothing) {
   const RunKind kind = GetParam().kind;
-  const std::map<FileOp, int> counts = CountOperations(GetParam());
-  std::cout << "[ matrix   ] " << GetParam().name << ":";
-  for (const auto& [op, count] : counts) std::cout << " " << FileOpName(op) << " x" << count;
-  std::cout << "\n";
-
-  const Bytes original = Decrypting(kind) ? Encrypted(kPlain) : kPlain;
+  const Bytes original = Original(kind);
   const Bytes result = Decrypting(kind) ? kPlain : Encrypted(kPlain);
-  for (const FileOp op : kOps) {
-    const auto found = counts.find(op);
-    for (int nth = 1; found != counts.end() && nth <= found->second; ++nth) {
-      for (const auto& [fault, calls] : testing::MatrixFaults) {
-        if (!calls.empty() && std::find(calls.begin(), calls.end(), op) == calls.end()) continue;
-        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth) + ": " +
-                     fault.message);
-        FailOnce(op, nth, fault, original, result);
-      }
-    }
-  }
+  FailEachCallOnce(GetParam(), [&](FileOp op, int nth, const testing::NativeError& fault) {
+    FailOnce(op, nth, fault, original, result);
+  });
 }
 
 // Where the layer meets the fault as the system's own answer, and goes on: a name taken meanwhile
@@ -150,7 +232,7 @@ bool Recovers(RunKind kind, FileOp op, const std::string& fault) {
   // Asked whether another program holds the output, or opening the file to burn with the right
   // to delete it.
   if (op == FileOp::Open && shared) return true;
-  if (kind == RunKind::Burn) {
+  if (kind == RunKind::Burn || kind == RunKind::Migrate) {
 #ifdef _WIN32
     // There the burned file is deleted through its handle: once marked, it is gone when the
     // handle goes, even by a close that fails.
@@ -166,10 +248,7 @@ void FaultMatrix::FailOnce(FileOp op, int nth, const testing::NativeError& fault
   testing::TempDir dir;
   const int descriptors = testing::OpenDescriptorCount();
   std::optional<FaultRun> run;
-  {
-    testing::ScopedFaults faults(InScenario(GetParam(), testing::FailNth(op, nth, fault.code)));
-    run.emplace(kind);
-  }
+  RunFailingOnce(GetParam(), op, nth, fault, run);
   testing::RecordingWindow& window = run->window;
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
 
@@ -247,35 +326,41 @@ void FaultMatrix::FailOnce(FileOp op, int nth, const testing::NativeError& fault
   }
 }
 
-// Transfers that move fewer bytes than asked are carried on, and calls interrupted by a signal
-// are made again: every run gives the same bytes as without either.
-TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
-  const RunKind kind = GetParam().kind;
-  testing::TempDir dir;
+// The run with every transfer moving a third of what it asks and every other call of each kind
+// interrupted once before it runs.
+void RunShortAndInterrupted(const Scenario& scenario, std::optional<FaultRun>& run) {
   std::map<FileOp, int> calls;
   int shortened = 0;
   int interrupted = 0;
   {
-    const auto scenario = InScenario(GetParam(), nullptr);
+    const auto fileSystem = InScenario(scenario, nullptr);
     testing::ScopedFaults faults([&](FileCall& call) {
       if (call.count > 1) {
         call.count = call.count / 3 + 1;
         ++shortened;
       }
-      // Every other call of each kind is interrupted once before it runs.
       if (call.op != FileOp::Close && ++calls[call.op] % 2 == 1) {
         ++interrupted;
         return InterruptedCall;
       }
-      return scenario(call.op, call.path);
+      return fileSystem(call.op, call.path);
     });
-    FaultRun run(kind);
-    EXPECT_EQ(run.error, "");
-    EXPECT_TRUE(run.window.Messages().size() == 1 &&
-                run.window.Messages()[0].rfind("info: ", 0) == 0);
+    run.emplace(scenario.kind);
   }
   EXPECT_GT(shortened, 10);
   EXPECT_GT(interrupted, 10);
+}
+
+// Transfers that move fewer bytes than asked are carried on, and calls interrupted by a signal
+// are made again: every run gives the same bytes as without either.
+TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
+  const RunKind kind = GetParam().kind;
+  testing::TempDir dir;
+  std::optional<FaultRun> run;
+  RunShortAndInterrupted(GetParam(), run);
+  EXPECT_EQ(run->error, "");
+  EXPECT_TRUE(run->window.Messages().size() == 1 &&
+              run->window.Messages()[0].rfind("info: ", 0) == 0);
   const Bytes result = Decrypting(kind) ? kPlain : Encrypted(kPlain);
   if (kind == RunKind::Burn) {
     EXPECT_FALSE(std::filesystem::exists("input"));
@@ -291,11 +376,127 @@ TEST_P(FaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
   EXPECT_EQ(left, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(kScenarios), [](const auto& info) {
+std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) {
   std::string name = info.param.name;
   std::replace(name.begin(), name.end(), ' ', '_');
   return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(kScenarios), ScenarioName);
+
+// The strong format's runs write over an output that is there: a failure leaves it as it was or
+// whole, and a move keeps the legacy file unless it ends with the burn done.
+class AgeFaultMatrix : public ::testing::TestWithParam<Scenario> {
+ protected:
+  static void SetUpTestSuite() {
+    testing::TempDir dir;
+    WriteBytes("plain", kPlain);
+    testing::RecordingWindow window;
+    RunState state;
+    ASSERT_EQ(AgeRuns(window, state).Encrypt({"plain", "sealed", Sealing()}),
+              RunOutcome::Completed);
+    ageSealed = ReadBytes("sealed");
+  }
+
+  // The boxes of a run that is done.
+  static std::vector<std::string> DoneMessages(RunKind kind) {
+    const auto info = [](const char* text) { return std::string("info: ") + text; };
+    if (kind == RunKind::Migrate) return {info(text::Migrated), info(text::Burned)};
+    return {info(kind == RunKind::AgeEncrypt ? text::Encrypted : text::Decrypted)};
+  }
+
+  // Whether `path` holds the whole result: the plain bytes, or an age file of them.
+  static bool Whole(RunKind kind, const std::string& path) {
+    if (kind == RunKind::AgeDecrypt) return ReadBytes(path) == kPlain;
+    testing::RecordingWindow window;
+    RunState state;
+    AgeRuns runs(window, state);
+    const std::string error = testing::ErrorOf([&] {
+      runs.Decrypt({path, "opened", kPassword, {}});
+    });
+    const bool whole = error.empty() && ReadBytes("opened") == kPlain;
+    std::filesystem::remove("opened");
+    return whole;
+  }
+
+  // A run that ended as it should with no fault: the result whole, the input kept or burned,
+  // nothing else in the folder.
+  static void ExpectDone(RunKind kind, const FaultRun& run, const std::filesystem::path& folder) {
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.window.Messages(), DoneMessages(kind));
+    const std::vector<std::string> expected = kind == RunKind::Migrate
+                                                  ? std::vector<std::string>{"output"}
+                                                  : std::vector<std::string>{"input", "output"};
+    EXPECT_EQ(testing::FilesIn(folder), expected);
+    EXPECT_TRUE(Whole(kind, "output"));
+    if (kind != RunKind::Migrate) {
+      EXPECT_TRUE(ReadBytes("input") == Original(kind));
+    }
+  }
+
+  void FailOnce(FileOp op, int nth, const testing::NativeError& fault);
+};
+
+void AgeFaultMatrix::FailOnce(FileOp op, int nth, const testing::NativeError& fault) {
+  const RunKind kind = GetParam().kind;
+  testing::TempDir dir;
+  const int descriptors = testing::OpenDescriptorCount();
+  std::optional<FaultRun> run;
+  RunFailingOnce(GetParam(), op, nth, fault, run);
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+
+  // The error says what happened, or the burn after a move could not delete the legacy file; a
+  // run completes only where the layer recovers.
+  const std::vector<std::string> messages = run->window.Messages();
+  const bool completed = run->error.empty() && messages == DoneMessages(kind);
+  // A move's age file is whole before the legacy file is burned.
+  const bool moved = kind == RunKind::Migrate && !messages.empty() &&
+                     messages[0] == std::string("info: ") + text::Migrated;
+  if (!run->error.empty()) {
+    EXPECT_EQ(run->error, fault.message);
+  } else if (!completed) {
+    EXPECT_TRUE(moved && messages.size() == 2 &&
+                messages[1] == std::string("error: ") + text::NotDeleted)
+        << ::testing::PrintToString(messages);
+  }
+  if (completed) {
+    EXPECT_TRUE(Recovers(kind, op, fault.message));
+  }
+
+  // No hidden part of a result, no plain copy: only the run's own two files.
+  for (const std::string& name : testing::FilesIn(dir.Path())) {
+    EXPECT_TRUE(name == "input" || name == "output") << name;
+  }
+  EXPECT_TRUE(ReadBytes("output") == kOldOutput || Whole(kind, "output"));
+  if (completed || moved) {
+    EXPECT_TRUE(Whole(kind, "output"));
+  }
+  if (kind != RunKind::Migrate || !moved) {
+    EXPECT_TRUE(ReadBytes("input") == Original(kind));
+  } else {
+    EXPECT_EQ(std::filesystem::exists("input"), !completed);
+  }
+
+  // And the next run works, on what this one left.
+  testing::ScopedFaults sameFileSystem(InScenario(GetParam(), nullptr));
+  const FaultRun next(kind);
+  ExpectDone(kind, next, dir.Path());
+}
+
+TEST_P(AgeFaultMatrix, EachOperationFailingOnceLosesNothing) {
+  FailEachCallOnce(GetParam(), [this](FileOp op, int nth, const testing::NativeError& fault) {
+    FailOnce(op, nth, fault);
+  });
+}
+
+TEST_P(AgeFaultMatrix, ShortTransfersAndInterruptedCallsChangeNothing) {
+  testing::TempDir dir;
+  std::optional<FaultRun> run;
+  RunShortAndInterrupted(GetParam(), run);
+  ExpectDone(GetParam().kind, *run, dir.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AgeFaultMatrix, ::testing::ValuesIn(kAgeScenarios), ScenarioName);
 
 }  // namespace
 }  // namespace kelvane

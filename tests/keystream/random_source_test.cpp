@@ -76,6 +76,22 @@ TEST(RandomSource, XorKeystreamDrawsOncePerByte) {
   EXPECT_EQ(source.State(), 0x45DE2B0Du);
 }
 
+TEST(RandomSource, JumpOfLandsWhereTheDrawsDo) {
+  for (const std::uint64_t steps : {0u, 1u, 2u, 3u, 31u, 32u, 33u, 1000u, 65537u}) {
+    TRandomSource source;
+    source.SetSeed(-123456789);
+    const std::uint32_t seed = source.State();
+    for (std::uint64_t i = 0; i < steps; ++i) source.NextBelow(256);
+    EXPECT_EQ(JumpOf(steps).From(seed), source.State()) << steps << " steps";
+  }
+  // The generator's period is 2^32: a whole period, or a multiple, leaves every state in place.
+  for (const std::uint64_t periods : {1ull, 3ull}) {
+    const StateJump jump = JumpOf(periods << 32);
+    EXPECT_EQ(jump.multiplier, 1u);
+    EXPECT_EQ(jump.increment, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/io_error.h"
@@ -47,6 +48,34 @@ TEST(File, WritesReadsAndReportsSizeAndPosition) {
   EXPECT_EQ(again.Read(back.data(), 10), 0u);
   back.resize(5000);
   EXPECT_EQ(back, bytes);
+}
+
+// Short reads are carried on until the buffer is full; only the end of the file stops it short,
+// and a failure in between is the caller's to see, not a short count.
+TEST(File, ReadFullyFillsTheBufferAcrossShortReads) {
+  TempDir dir;
+  const std::vector<std::uint8_t> bytes = testing::PatternBytes(5000);
+  WriteBytes("data", bytes);
+  int reads = 0;
+  int failOnRead = 0;
+  testing::ScopedFaults faults(FaultHook([&](FileCall& call) {
+    if (call.op != FileOp::Read) return 0;
+    if (call.count > 700) call.count = 700;
+    if (failOnRead != 0) return ++reads == failOnRead ? EIO : 0;
+    return ++reads % 3 == 0 ? InterruptedCall : 0;
+  }));
+
+  File file = File::OpenForReading("data");
+  std::vector<std::uint8_t> head(3000), rest(3000);
+  EXPECT_EQ(file.ReadFully(head.data(), head.size()), head.size());
+  EXPECT_EQ(file.ReadFully(rest.data(), rest.size()), 2000u);  // the file ends first
+  EXPECT_EQ(file.ReadFully(rest.data(), 10), 0u);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  EXPECT_TRUE(std::equal(bytes.begin() + 3000, bytes.end(), rest.begin()));
+
+  file.Rewind();
+  failOnRead = reads + 2;
+  EXPECT_THROW(file.ReadFully(head.data(), head.size()), IoError);
 }
 
 TEST(File, OpenExistingNeverCreatesAndCreateTruncates) {
