@@ -120,12 +120,10 @@ int Keygen(const Invocation& invocation) {
       std::cerr << "Public key: " << recipient << '\n';
     }
   } catch (const age::AgeError& error) {
-    std::cerr << "kelvane-cli: " << ShownName(error.Path()) << ": "
-              << DefaultErrorText(error.what()) << '\n';
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(error.Path()));
     return ExitFailed;
   } catch (const IoError& error) {
-    std::cerr << "kelvane-cli: " << ShownName(path) << ": " << DefaultErrorText(error.what())
-              << '\n';
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(path));
     return ExitFailed;
   }
   return ExitCompleted;

@@ -111,7 +111,7 @@ bool RefusedForAll(const Invocation& invocation, const Passwords& passwords, int
 }  // namespace
 
 int Refuse(const std::string& message) {
-  std::cerr << "kelvane-cli: " << message << '\n';
+  WriteErrorLine(std::cerr, message);
   return ExitUsage;
 }
 
