@@ -1,6 +1,5 @@
 #include "cli/age_batch.h"
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -45,24 +44,6 @@ struct Secrets {
   }
 };
 
-class Asker {
- public:
-  explicit Asker(bool fromStdin)
-      : fromStdin_(fromStdin), terminal_(fromStdin ? std::nullopt : Terminal::Open()) {}
-  bool Usable() const { return fromStdin_ || terminal_.has_value(); }
-  // From the terminal, or the next line of standard input.
-  std::string Ask(const char* prompt, std::size_t longest) {
-    return terminal_ ? terminal_->AskHidden(prompt, longest) : ReadStandardInputLine(longest);
-  }
-  std::string Again(const char* prompt, const std::string& first, std::size_t longest) {
-    return terminal_ ? terminal_->AskHidden(prompt, longest) : first;
-  }
-
- private:
-  bool fromStdin_;
-  std::optional<Terminal> terminal_;
-};
-
 std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealing, bool opening,
                                        int codePage) {
   Secrets secrets;
@@ -72,16 +53,14 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
       (opening && invocation.identityFiles.empty());
   if (!migrate && !passphrase) return secrets;
   try {
-    Asker asker(invocation.passwordStdin);
+    PasswordAsker asker(invocation.passwordStdin);
     if (!asker.Usable() && !invocation.targetDirectory &&
         invocation.operands[0] == StandardStream) {
       return Refuse(
           "no terminal to ask for the password on, and standard input is the INPUT ('-'); name "
           "the input file to give the password with --password-stdin");
     }
-    if (!asker.Usable()) {
-      return Refuse("no terminal to ask for the password on; give it with --password-stdin");
-    }
+    if (!asker.Usable()) return Refuse(NoTerminalToAskOn);
     if (migrate) {
       secrets.legacyPassword = asker.Ask("Legacy password: ", MaxPasswordLine);
       if (!secrets.legacyPassword.empty()) {
@@ -103,7 +82,7 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
       }
     }
   } catch (const std::system_error& error) {
-    return Refuse(std::string("cannot read the password: ") + std::strerror(error.code().value()));
+    return Refuse(UnreadablePassword(error));
   }
   return secrets;
 }
@@ -120,12 +99,10 @@ int Keygen(const Invocation& invocation) {
       std::cerr << "Public key: " << recipient << '\n';
     }
   } catch (const age::AgeError& error) {
-    std::cerr << "kelvane-cli: " << ShownName(error.Path()) << ": "
-              << DefaultErrorText(error.what()) << '\n';
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(error.Path()));
     return ExitFailed;
   } catch (const IoError& error) {
-    std::cerr << "kelvane-cli: " << ShownName(path) << ": " << DefaultErrorText(error.what())
-              << '\n';
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(path));
     return ExitFailed;
   }
   return ExitCompleted;
@@ -221,61 +198,45 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
   const Secrets& secrets = std::get<Secrets>(taken);
 
   AgeRuns runs(report, state);
-  bool failed = false;
-  int stoppedBy = 0;
-  {
-    state.StopRequested = 0;
-    CaughtSignals signals(SignalSet::Stop, true, &state.StopRequested);
-    for (std::size_t i = 0; i < jobs.size() && stoppedBy == 0; ++i) {
-      const Job& job = jobs[i];
-      // Named even when alone: "wrong passphrase" must say of which file.
-      report.ForFile(i + 1, jobs.size(), job.input, job.output);
-      const RunOutcome outcome = ShowingErrors(report, [&] {
-        if (action == Action::Decrypt) {
-          AgeDecryptRequest request{
-              job.input, job.output, secrets.passphrase, invocation.identityFiles, source, sink};
-          return runs.Decrypt(request);
-        }
-        AgeSealing sealing;
-        sealing.passphrase = secrets.passphrase;
-        sealing.passphraseAgain = secrets.passphraseAgain;
-        sealing.recipients = invocation.recipients;
-        sealing.recipientFiles = invocation.recipientFiles;
-        sealing.armor = invocation.armor;
-        if (!migrate) {
-          return runs.Encrypt({job.input, job.output, std::move(sealing), source, sink});
-        }
-        MigrateRequest request;
-        request.input = job.input;
-        request.output = job.output;
-        request.legacyPassword = secrets.legacyPassword;
-        request.codePage = codePage;
-        request.sealing = std::move(sealing);
-        bool lookedRandom = false;
-        request.looksRandom = [&lookedRandom](std::span<const std::uint8_t> bytes) {
-          const std::optional<bool> judged = JudgeRandomBytes(bytes);
-          lookedRandom = judged == true;
-          return judged;
-        };
-        request.force = invocation.force;
-        request.burn = invocation.burn;
-        request.burnRounds = invocation.rounds;
-        request.source = source;
-        request.sink = sink;
-        const RunOutcome result = runs.Migrate(request);
-        if (result == RunOutcome::Refused && lookedRandom) {
-          report.ShowWarning(job.input, "give --force to move it all the same");
-        }
-        return result;
-      });
-      report.EndProgress();
-      failed = failed || outcome != RunOutcome::Completed;
-      const bool cutShort = outcome != RunOutcome::Completed || i + 1 < jobs.size();
-      if (cutShort) stoppedBy = CaughtSignals::Caught();
+  // Named even when alone: "wrong passphrase" must say of which file.
+  return RunJobs(jobs, report, state, true, true, [&](const Job& job) {
+    if (action == Action::Decrypt) {
+      AgeDecryptRequest request{job.input, job.output, secrets.passphrase, invocation.identityFiles,
+                                source,    sink};
+      return runs.Decrypt(request);
     }
-  }
-  if (stoppedBy != 0) EndBySignal(stoppedBy);
-  return failed ? ExitFailed : ExitCompleted;
+    AgeSealing sealing;
+    sealing.passphrase = secrets.passphrase;
+    sealing.passphraseAgain = secrets.passphraseAgain;
+    sealing.recipients = invocation.recipients;
+    sealing.recipientFiles = invocation.recipientFiles;
+    sealing.armor = invocation.armor;
+    if (!migrate) {
+      return runs.Encrypt({job.input, job.output, std::move(sealing), source, sink});
+    }
+    MigrateRequest request;
+    request.input = job.input;
+    request.output = job.output;
+    request.legacyPassword = secrets.legacyPassword;
+    request.codePage = codePage;
+    request.sealing = std::move(sealing);
+    bool lookedRandom = false;
+    request.looksRandom = [&lookedRandom](std::span<const std::uint8_t> bytes) {
+      const std::optional<bool> judged = JudgeRandomBytes(bytes);
+      lookedRandom = judged == true;
+      return judged;
+    };
+    request.force = invocation.force;
+    request.burn = invocation.burn;
+    request.burnRounds = invocation.rounds;
+    request.source = source;
+    request.sink = sink;
+    const RunOutcome result = runs.Migrate(request);
+    if (result == RunOutcome::Refused && lookedRandom) {
+      report.ShowWarning(job.input, "give --force to move it all the same");
+    }
+    return result;
+  });
 }
 
 }  // namespace kelvane::cli

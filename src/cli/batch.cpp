@@ -1,6 +1,5 @@
 #include "cli/batch.h"
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -72,21 +71,17 @@ struct Passwords {
 std::variant<Passwords, int> TakePasswords(bool fromStdin, int codePage) {
   Passwords result;
   try {
-    std::optional<Terminal> terminal = fromStdin ? std::nullopt : Terminal::Open();
-    if (!fromStdin && !terminal) {
-      return Refuse("no terminal to ask for the password on; give it with --password-stdin");
-    }
-    result.typed = terminal ? terminal->AskHidden("Password: ", MaxPasswordLine)
-                            : ReadStandardInputLine(MaxPasswordLine);
+    PasswordAsker asker(fromStdin);
+    if (!asker.Usable()) return Refuse(NoTerminalToAskOn);
+    result.typed = asker.Ask("Password: ", MaxPasswordLine);
     // Refused before it is asked again. An empty one is left to the run, which has its own
     // message for it, and so is a second entry that differs.
     if (!result.typed.empty()) {
       if (const auto problem = PasswordProblem(result.typed, codePage)) return Refuse(*problem);
     }
-    result.again =
-        terminal ? terminal->AskHidden("Verify Password: ", MaxPasswordLine) : result.typed;
+    result.again = asker.Again("Verify Password: ", result.typed, MaxPasswordLine);
   } catch (const std::system_error& error) {
-    return Refuse(std::string("cannot read the password: ") + std::strerror(error.code().value()));
+    return Refuse(UnreadablePassword(error));
   }
   return result;
 }
@@ -108,13 +103,8 @@ bool RefusedForAll(const Invocation& invocation, const Passwords& passwords, int
   }
 }
 
-}  // namespace
-
-int Refuse(const std::string& message) {
-  std::cerr << "kelvane-cli: " << message << '\n';
-  return ExitUsage;
-}
-
+// Runs one run; an error that ends it is shown as the window's default error box, after the file
+// the failing operation touched. Other errors name the file of the batch, if any.
 RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()>& run) {
   const auto named = [](const std::string& path) {
     return path.empty() ? std::nullopt : std::optional<std::string>(path);
@@ -142,6 +132,13 @@ RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()
   return RunOutcome::Failed;
 }
 
+}  // namespace
+
+int Refuse(const std::string& message) {
+  WriteErrorLine(std::cerr, message);
+  return ExitUsage;
+}
+
 int RunBatch(const Invocation& invocation, ConsoleReport& report) {
   if (const std::optional<int> status = RunAgeBatch(invocation, report)) return *status;
   const auto jobs = JobsOf(invocation);
@@ -165,34 +162,39 @@ int RunBatch(const Invocation& invocation, ConsoleReport& report) {
   RunState state;
   CipherRuns ciphers(report, state);
   BurnRuns burner(report);
+  // A burn cannot be stopped: a signal ends it as it would any program.
+  return RunJobs(files, report, state, false, !burn, [&](const Job& job) {
+    if (burn) return burner.Run({job.input, invocation.rounds});
+    // Where another run holds the folder's named working copy, a console run waits its turn.
+    const RunOutcome outcome = ciphers.Run(
+        {job.input, job.output, passwords.typed, passwords.again, direction, true, codePage});
+    if (outcome == RunOutcome::Completed && direction == Direction::Decrypt &&
+        LooksLikeRandomData(job.output)) {
+      report.ShowWarning(job.output, RandomDataWarningFor(codePage, invocation.codePage.has_value(),
+                                                          machine.fromLanguage));
+    }
+    return outcome;
+  });
+}
+
+int RunJobs(const std::vector<Job>& jobs, ConsoleReport& report, RunState& state, bool named,
+            bool stoppable, const std::function<RunOutcome(const Job&)>& run) {
   bool failed = false;
   int stoppedBy = 0;
   {
-    // Cleared once for the whole batch: a signal between two runs stops the next one at once. A
-    // burn cannot be stopped: a signal ends it as it would any program.
+    // Cleared once for the whole batch: a signal between two runs stops the next one at once.
     state.StopRequested = 0;
     std::optional<CaughtSignals> signals;
-    if (!burn) signals.emplace(SignalSet::Stop, true, &state.StopRequested);
-    for (std::size_t i = 0; i < files.size() && stoppedBy == 0; ++i) {
-      const Job& job = files[i];
-      if (batch) report.ForFile(i + 1, files.size(), job.input, job.output);
-      const RunOutcome outcome = ShowingErrors(report, [&] {
-        if (burn) return burner.Run({job.input, invocation.rounds});
-        // Where another run holds the folder's named working copy, a console run waits its turn.
-        return ciphers.Run(
-            {job.input, job.output, passwords.typed, passwords.again, direction, true, codePage});
-      });
+    if (stoppable) signals.emplace(SignalSet::Stop, true, &state.StopRequested);
+    for (std::size_t i = 0; i < jobs.size() && stoppedBy == 0; ++i) {
+      const Job& job = jobs[i];
+      if (named || jobs.size() > 1) report.ForFile(i + 1, jobs.size(), job.input, job.output);
+      const RunOutcome outcome = ShowingErrors(report, [&] { return run(job); });
       report.EndProgress();
-      if (outcome == RunOutcome::Completed && direction == Direction::Decrypt && !burn &&
-          LooksLikeRandomData(job.output)) {
-        report.ShowWarning(
-            job.output,
-            RandomDataWarningFor(codePage, invocation.codePage.has_value(), machine.fromLanguage));
-      }
       failed = failed || outcome != RunOutcome::Completed;
       // A stop that came too late to cut the last run short leaves its result standing; the runs
       // after a stop are not started.
-      const bool cutShort = outcome != RunOutcome::Completed || i + 1 < files.size();
+      const bool cutShort = outcome != RunOutcome::Completed || i + 1 < jobs.size();
       if (signals && cutShort) stoppedBy = CaughtSignals::Caught();
     }
   }

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/console_report.h"
 #include "runs/run_observer.h"
+#include "runs/run_state.h"
 
 namespace kelvane::cli {
 
@@ -29,8 +31,12 @@ struct Job {
   std::string output;
 };
 
-// Runs one run; an error that ends it is shown as the window's default error box, after the file
-// the failing operation touched. Other errors name the file of the batch, if any.
-RunOutcome ShowingErrors(ConsoleReport& report, const std::function<RunOutcome()>& run);
+// Runs `run` on each job in turn, and returns the exit status. An error that ends a run is shown
+// as the window's default error box, after the file the failing operation touched; other errors
+// name the job's file when `named`, or when there are several. With `stoppable`, a signal stops
+// the run at work (through `state`) and starts no other, then ends the program by that signal
+// once that run is over; otherwise a signal ends the program as it would any other.
+int RunJobs(const std::vector<Job>& jobs, ConsoleReport& report, RunState& state, bool named,
+            bool stoppable, const std::function<RunOutcome(const Job&)>& run);
 
 }  // namespace kelvane::cli

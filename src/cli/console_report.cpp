@@ -44,6 +44,12 @@ void RedrawnLine::Erase() {
   terminal_ << std::flush;
 }
 
+void WriteErrorLine(std::ostream& err, std::string_view text, std::string_view about) {
+  err << kProgram;
+  if (!about.empty()) err << about << ": ";
+  err << text << '\n' << std::flush;
+}
+
 std::string ShownName(const std::string& path) {
   if (path == StandardInputName || path == StandardOutputName) return path;
   // The run names its working copy by a label that holds the folder; only the folder is quoted.
@@ -104,7 +110,7 @@ void ConsoleReport::StatusText(std::string_view text) {
   if (status_ == text::WaitingForWorkingCopy) {
     // Said even without --verbose: otherwise the program would seem to hang.
     EndProgress();
-    err_ << kProgram << "waiting for another run in this folder\n" << std::flush;
+    WriteErrorLine(err_, "waiting for another run in this folder");
   } else if (verbose_ && !status_.empty()) {
     EndProgress();
     err_ << status_ << '\n' << std::flush;
@@ -135,7 +141,7 @@ void ConsoleReport::ForFile(std::size_t number, std::size_t count, const std::st
 void ConsoleReport::Message(MessageType type, std::string_view text) {
   EndProgress();
   if (type == MessageType::Error) {
-    err_ << kProgram << (name_ ? ShownName(*name_) + ": " : "") << text << '\n' << std::flush;
+    WriteErrorLine(err_, text, name_ ? ShownName(*name_) : "");
   } else {
     *information_ << (resultName_ ? ShownName(*resultName_) + ": " : "") << text << '\n'
                   << std::flush;
@@ -149,12 +155,12 @@ void ConsoleReport::ShowUncaughtError(std::string_view message,
     return;
   }
   EndProgress();
-  err_ << kProgram << ShownName(*path) << ": " << DefaultErrorText(message) << '\n' << std::flush;
+  WriteErrorLine(err_, DefaultErrorText(message), ShownName(*path));
 }
 
 void ConsoleReport::ShowWarning(const std::string& path, std::string_view text) {
   EndProgress();
-  err_ << kProgram << ShownName(path) << ": warning: " << text << '\n' << std::flush;
+  WriteErrorLine(err_, "warning: " + std::string(text), ShownName(path));
 }
 
 void ConsoleReport::Progress(std::uint64_t done, std::uint64_t total) {

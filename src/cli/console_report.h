@@ -65,6 +65,10 @@ class ProgressLine {
 // standard input and output by those words.
 std::string ShownName(const std::string& path);
 
+// A line of the program's own on `err` (an error, a warning, a note): after the program's name,
+// and after what it is about (a file's name, as shown), unless that is empty.
+void WriteErrorLine(std::ostream& err, std::string_view text, std::string_view about = {});
+
 // What a run shows, reported on the console: a message box becomes one line, information on `out`,
 // errors on `err` after the program's name; the status line goes to `err` with `verbose` only, and
 // progress to a terminal.

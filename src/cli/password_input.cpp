@@ -1,6 +1,7 @@
 #include "cli/password_input.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cipher/password_rule.h"
 #include "platform/code_page_encoder.h"
@@ -18,6 +19,10 @@ std::string Describe(std::string_view text, const PasswordCharacter& c) {
 }
 
 }  // namespace
+
+std::string UnreadablePassword(const std::system_error& error) {
+  return std::string("cannot read the password: ") + std::strerror(error.code().value());
+}
 
 std::optional<std::string> PasswordProblem(std::string_view password, int codePage) {
   // Cut when read: its end is lost, and with it the count.
