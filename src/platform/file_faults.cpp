@@ -62,6 +62,18 @@ const char* FileOpName(FileOp op) {
       return "access";
     case FileOp::Scan:
       return "scan";
+    case FileOp::TerminalMode:
+      return "terminal-mode";
+    case FileOp::Signals:
+      return "signals";
+    case FileOp::Clock:
+      return "clock";
+    case FileOp::CurrentFolder:
+      return "current-folder";
+    case FileOp::EnterFolder:
+      return "enter-folder";
+    case FileOp::ProcessLimit:
+      return "process-limit";
   }
   return "?";
 }
@@ -69,8 +81,14 @@ const char* FileOpName(FileOp op) {
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 int InjectedFault(FileCall& call) {
+  thread_local bool inHook = false;
   const FaultHook& hook = Hook();
-  return hook ? hook(call) : 0;
+  if (!hook || inHook) return 0;
+  inHook = true;
+  struct Leave {
+    ~Leave() { inHook = false; }
+  } leave;
+  return hook(call);
 }
 
 }  // namespace kelvane
