@@ -117,12 +117,13 @@ struct FileWatch {
 // Installs a hook that lets every watch see each call, then asks `next` (if any) for the fault.
 FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next = nullptr);
 
-// Sets the clock for its life.
+// Sets the clock for its life; a time of day alone is on 1 January 1970.
 class ScopedClock {
  public:
-  explicit ScopedClock(TimeOfDay time) {
-    SetClockSource([time] { return time; });
+  explicit ScopedClock(DateTime moment) {
+    SetClockSource([moment] { return moment; });
   }
+  explicit ScopedClock(TimeOfDay time) : ScopedClock(DateTime{.Time = time}) {}
   ~ScopedClock() { SetClockSource(nullptr); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
