@@ -134,6 +134,19 @@ class ScopedClock {
 // device, least of all as root).
 Descriptor BoundSocket(const std::string& path);
 
+// Standard input comes from the file `path` for its life; the former one comes back.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const std::string& path);
+  ~ScopedStandardInput();
+  ScopedStandardInput(const ScopedStandardInput&) = delete;
+  ScopedStandardInput& operator=(const ScopedStandardInput&) = delete;
+
+ private:
+  NativeHandle previous_;
+  Descriptor file_;
+};
+
 // A UTF-8 path as the system's: the names of any script, on every system.
 std::filesystem::path Utf8Path(const std::string& utf8);
 
