@@ -81,14 +81,8 @@ const char* FileOpName(FileOp op) {
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 int InjectedFault(FileCall& call) {
-  thread_local bool inHook = false;
   const FaultHook& hook = Hook();
-  if (!hook || inHook) return 0;
-  inHook = true;
-  struct Leave {
-    ~Leave() { inHook = false; }
-  } leave;
-  return hook(call);
+  return hook ? hook(call) : 0;
 }
 
 }  // namespace kelvane

@@ -65,8 +65,6 @@ using FaultHook = std::function<int(FileCall& call)>;
 inline constexpr int InterruptedCall = -1;
 
 void SetFaultHook(FaultHook hook);
-// What the hook answers for `call`. Calls the hook makes itself (a test that asks the working
-// copy's name, which reads the current folder) reach the system unasked.
 int InjectedFault(FileCall& call);
 
 }  // namespace kelvane

@@ -33,15 +33,18 @@ TEST(CurrentFolder, AChosenFilesFolderBecomesTheCurrentOneWhereTheSystemAllows) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    // The folder as the library names it once entered: under Wine, equivalent() does not tell
+    // folders apart.
+    std::filesystem::current_path(dir.Path() / Utf8Path(c.folder));
+    const std::filesystem::path expected = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     {
       const testing::ScopedFaults faults(c.fault ? c.fault
                                                  : [](FileOp, const std::string&) { return 0; });
       EnterFolderOf(c.file);
     }
-    const std::filesystem::path expected = dir.Path() / Utf8Path(c.folder);
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), expected));
-    EXPECT_EQ(Utf8Path(CurrentFolder()), std::filesystem::current_path());
+    EXPECT_EQ(std::filesystem::current_path(), expected);
+    EXPECT_EQ(Utf8Path(CurrentFolder()), expected);
   }
 }
 
