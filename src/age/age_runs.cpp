@@ -1,7 +1,7 @@
 #include "age/age_runs.h"
 
 #include <cerrno>
-#include <ctime>
+#include <cstdio>
 #include <memory>
 
 #include "age/age_error.h"
@@ -14,6 +14,7 @@
 #include "cipher/password_seeds.h"
 #include "keystream/wipe.h"
 #include "keystream/random_source.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/io_error.h"
 #include "recover/file_patterns.h"
@@ -399,9 +400,10 @@ std::optional<bool> IsAgeFile(const std::string& path) {
 
 std::string GenerateIdentity(const std::string& path, std::string* identityText) {
   const age::Key32 identity = age::NewIdentity();
-  const std::time_t now = std::time(nullptr);
-  char created[32] = {};
-  std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  const DateTime now = UtcDateTime();
+  char created[64] = {};
+  std::snprintf(created, sizeof created, "%04d-%02d-%02dT%02d:%02d:%02dZ", now.Year, now.Month,
+                now.Day, now.Time.Hour, now.Time.Minute, now.Time.Second);
   std::string text = age::IdentityFileText(identity, created);
   const WipeOnExit wipeText(text);
   if (path.empty()) {

@@ -4,14 +4,16 @@
 
 namespace kelvane {
 namespace {
-std::function<TimeOfDay()>& Source() {
-  static std::function<TimeOfDay()> source;
+std::function<DateTime()>& Source() {
+  static std::function<DateTime()> source;
   return source;
 }
 }  // namespace
 
-TimeOfDay UtcTimeOfDay() { return Source() ? Source()() : SystemUtcTimeOfDay(); }
+DateTime UtcDateTime() { return Source() ? Source()() : SystemUtcDateTime(); }
 
-void SetClockSource(std::function<TimeOfDay()> source) { Source() = std::move(source); }
+TimeOfDay UtcTimeOfDay() { return UtcDateTime().Time; }
+
+void SetClockSource(std::function<DateTime()> source) { Source() = std::move(source); }
 
 }  // namespace kelvane

@@ -62,6 +62,18 @@ const char* FileOpName(FileOp op) {
       return "access";
     case FileOp::Scan:
       return "scan";
+    case FileOp::TerminalMode:
+      return "terminal-mode";
+    case FileOp::Signals:
+      return "signals";
+    case FileOp::Clock:
+      return "clock";
+    case FileOp::CurrentFolder:
+      return "current-folder";
+    case FileOp::EnterFolder:
+      return "enter-folder";
+    case FileOp::ProcessLimit:
+      return "process-limit";
   }
   return "?";
 }

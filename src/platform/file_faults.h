@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-// Every system call of the file layer asks this seam first, so tests can make any one of them
+// Every system call of the platform layer asks this seam first, so tests can make any one of them
 // fail the way the system would (a refused delete, a failed close...), be interrupted, or move
 // fewer bytes than asked, where no real file system can be made to.
 enum class FileOp {
@@ -37,6 +37,13 @@ enum class FileOp {
   Control,  // a descriptor's flags (fcntl)
   Access,   // whether a name may be written (faccessat)
   Scan,     // listing a folder's names
+  // Not on a file: the path of such a call names what it works on, or is empty.
+  TerminalMode,   // whether a terminal or console it is, asking or setting its mode
+  Signals,        // catching a signal or a console's Ctrl-C, giving it back, raising one
+  Clock,          // reading the system's clock
+  CurrentFolder,  // asking the process's current folder
+  EnterFolder,    // changing it
+  ProcessLimit,   // the process's own limits: no core dump, no crash dialog
 };
 
 const char* FileOpName(FileOp op);

@@ -117,12 +117,13 @@ struct FileWatch {
 // Installs a hook that lets every watch see each call, then asks `next` (if any) for the fault.
 FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next = nullptr);
 
-// Sets the clock for its life.
+// Sets the clock for its life; a time of day alone is on 1 January 1970.
 class ScopedClock {
  public:
-  explicit ScopedClock(TimeOfDay time) {
-    SetClockSource([time] { return time; });
+  explicit ScopedClock(DateTime moment) {
+    SetClockSource([moment] { return moment; });
   }
+  explicit ScopedClock(TimeOfDay time) : ScopedClock(DateTime{.Time = time}) {}
   ~ScopedClock() { SetClockSource(nullptr); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
@@ -132,6 +133,19 @@ class ScopedClock {
 // device, made in the test's own folder (a test that lost its type checks must not reach a real
 // device, least of all as root).
 Descriptor BoundSocket(const std::string& path);
+
+// Standard input comes from the file `path` for its life; the former one comes back.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const std::string& path);
+  ~ScopedStandardInput();
+  ScopedStandardInput(const ScopedStandardInput&) = delete;
+  ScopedStandardInput& operator=(const ScopedStandardInput&) = delete;
+
+ private:
+  NativeHandle previous_;
+  Descriptor file_;
+};
 
 // A UTF-8 path as the system's: the names of any script, on every system.
 std::filesystem::path Utf8Path(const std::string& utf8);

@@ -39,6 +39,17 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   return bytes;
 }
 
+ScopedStandardInput::ScopedStandardInput(const std::string& path)
+    : previous_(::GetStdHandle(STD_INPUT_HANDLE)),
+      file_(::CreateFileW(Utf8Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (!file_.Valid() || !::SetStdHandle(STD_INPUT_HANDLE, file_.Get())) {
+    throw std::runtime_error("cannot read standard input from " + path);
+  }
+}
+
+ScopedStandardInput::~ScopedStandardInput() { ::SetStdHandle(STD_INPUT_HANDLE, previous_); }
+
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {

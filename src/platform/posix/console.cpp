@@ -13,6 +13,7 @@
 
 #include "platform/posix/system_call.h"
 #include "platform/secrets.h"
+#include "platform/standard_streams.h"
 
 namespace kelvane {
 namespace {
@@ -26,6 +27,13 @@ extern "C" void OnCaughtSignal(int signal) {
   caughtSignal = signal;
   if (std::atomic<std::uint8_t>* stop = stopFlag.load()) stop->store(1, std::memory_order_relaxed);
 }
+
+// How the seam names what the console's calls work on.
+const std::string kTerminal = "/dev/tty";
+const std::string kStandardInput = StandardInputName;
+const std::string kStandardError = "standard error";
+const std::string kStandardOutput = "standard output";
+const std::string kNoPath;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
@@ -48,13 +56,20 @@ void DropCarriageReturn(std::string& line, bool sawLineEnd) {
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = SystemCallOnce(
+        FileOp::Write, kTerminal, fd,
+        [&](std::size_t allowed) { return ::write(fd, text.data(), allowed); }, text.size());
     if (n < 0) {
       if (errno == EINTR && caughtSignal == 0) continue;
       return;  // a prompt that cannot be shown does not stop the reading
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+bool IsTerminal(int fd, const std::string& name) {
+  return SystemCall(FileOp::TerminalMode, name, fd, [&] { return ::isatty(fd) == 1 ? 0 : -1; }) ==
+         0;
 }
 
 }  // namespace
@@ -76,7 +91,9 @@ std::string ReadStandardInputLine(std::size_t longest) {
   char byte;
   for (;;) {
     // One byte at a time, so nothing after the line is taken from a shared input.
-    const ssize_t n = RetryOnInterrupt([&] { return ::read(STDIN_FILENO, &byte, 1); });
+    const ssize_t n = SystemCall(
+        FileOp::Read, kStandardInput, STDIN_FILENO,
+        [&](std::size_t) { return ::read(STDIN_FILENO, &byte, 1); }, 1);
     if (n < 0) throw std::system_error(errno, std::generic_category());
     if (n == 0) return line;
     if (!TakeByte(line, byte, longest)) {
@@ -86,12 +103,14 @@ std::string ReadStandardInputLine(std::size_t longest) {
   }
 }
 
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool StandardErrorIsTerminal() { return IsTerminal(STDERR_FILENO, kStandardError); }
 
-bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return IsTerminal(STDOUT_FILENO, kStandardOutput); }
 
 std::optional<Terminal> Terminal::Open() {
-  Descriptor fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(SystemCall(FileOp::Open, kTerminal, -1, [] {
+    return ::open(kTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }));
   if (!fd.Valid()) return std::nullopt;
   return Terminal(std::move(fd));
 }
@@ -104,22 +123,26 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
     int caught = 0;
     {
       CaughtSignals signals(SignalSet::Prompt, false);
+      const int fd = fd_.Get();
       termios saved{};
-      const bool settable = ::tcgetattr(fd_.Get(), &saved) == 0;
+      const bool settable = SystemCall(FileOp::TerminalMode, kTerminal, fd,
+                                       [&] { return ::tcgetattr(fd, &saved); }) == 0;
       if (settable) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
         // Flushed: what was typed ahead was shown, so it is not taken as the password.
-        while (::tcsetattr(fd_.Get(), TCSAFLUSH, &quiet) != 0 && errno == EINTR &&
-               caughtSignal == 0) {
+        while (SystemCallOnce(FileOp::TerminalMode, kTerminal, fd,
+                              [&] { return ::tcsetattr(fd, TCSAFLUSH, &quiet); }) != 0 &&
+               errno == EINTR && caughtSignal == 0) {
         }
       }
-      if (caughtSignal == 0) WriteAll(fd_.Get(), prompt);
+      if (caughtSignal == 0) WriteAll(fd, prompt);
       bool sawLineEnd = false;
       char byte;
       // Not simply retried when interrupted: a signal at the prompt must end the reading.
       while (caughtSignal == 0) {
-        const ssize_t n = ::read(fd_.Get(), &byte, 1);
+        const ssize_t n = SystemCallOnce(
+            FileOp::Read, kTerminal, fd, [&](std::size_t) { return ::read(fd, &byte, 1); }, 1);
         if (n < 0) {
           if (errno == EINTR) continue;
           error = errno;
@@ -132,9 +155,13 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
         }
       }
       caught = caughtSignal;
-      if (settable) ::tcsetattr(fd_.Get(), TCSADRAIN, &saved);
+      // Nothing more to do where the terminal refuses: the reading is over either way.
+      if (settable) {
+        (void)SystemCall(FileOp::TerminalMode, kTerminal, fd,
+                         [&] { return ::tcsetattr(fd, TCSADRAIN, &saved); });
+      }
       // The Enter the terminal did not echo, or a clean line after Ctrl-C.
-      WriteAll(fd_.Get(), "\n");
+      WriteAll(fd, "\n");
       DropCarriageReturn(line, sawLineEnd);
     }  // the former handlers are back
     if (caught != 0) {
@@ -164,34 +191,46 @@ CaughtSignals::CaughtSignals(SignalSet set, bool restart, std::atomic<std::uint8
   action.sa_flags = restart ? SA_RESTART : 0;
   const std::span<const int> signals = SignalsOf(set);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    ::sigaction(signals[i], nullptr, &saved_->previous[i]);
-    saved_->installed[i] =
-        saved_->previous[i].sa_handler != SIG_IGN && ::sigaction(signals[i], &action, nullptr) == 0;
+    // A handler that cannot be told is not replaced: it could not be set back.
+    const auto change = [&](const struct sigaction* to, struct sigaction* from) {
+      return SystemCall(FileOp::Signals, kNoPath, -1,
+                        [&] { return ::sigaction(signals[i], to, from); }) == 0;
+    };
+    saved_->installed[i] = change(nullptr, &saved_->previous[i]) &&
+                           saved_->previous[i].sa_handler != SIG_IGN && change(&action, nullptr);
   }
 }
 
 CaughtSignals::~CaughtSignals() {
   const std::span<const int> signals = SignalsOf(set_);
   for (std::size_t i = 0; i < signals.size(); ++i) {
-    if (saved_->installed[i]) ::sigaction(signals[i], &saved_->previous[i], nullptr);
+    if (saved_->installed[i]) {
+      (void)SystemCall(FileOp::Signals, kNoPath, -1,
+                       [&] { return ::sigaction(signals[i], &saved_->previous[i], nullptr); });
+    }
   }
   stopFlag = previousStop_;
 }
 
 int CaughtSignals::Caught() { return caughtSignal; }
 
-void ActAsSignal(int signal) { ::kill(::getpid(), signal); }
+void ActAsSignal(int signal) {
+  (void)SystemCall(FileOp::Signals, kNoPath, -1, [&] { return ::kill(::getpid(), signal); });
+}
 
 void EndBySignal(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
+  // Whatever fails on the way, the program ends below.
+  (void)SystemCall(FileOp::Signals, kNoPath, -1,
+                   [&] { return ::sigaction(signal, &action, nullptr); });
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::kill(::getpid(), signal);
+  (void)SystemCall(FileOp::Signals, kNoPath, -1,
+                   [&] { return ::sigprocmask(SIG_UNBLOCK, &only, nullptr); });
+  ActAsSignal(signal);
   std::_Exit(128 + signal);  // not reached for the signals this is used with
 }
 

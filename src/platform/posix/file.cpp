@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -279,13 +278,21 @@ FolderAndName ResolveWriteTarget(const std::string& path) {
 
 mode_t CurrentUmask() {
   // umask() sets as it reads, which another thread creating a file could see.
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0)
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  const std::string path = "/proc/self/status";
+  std::string status = "\n";
+  try {
+    File file = File::OpenForReading(path);
+    char block[1024];
+    while (const std::size_t n = file.Read(block, sizeof block)) status.append(block, n);
+    file.Close();
+  } catch (const IoError& error) {
+    // Without /proc, the mask most systems start with.
+    if (error.Errno() != ENOENT) throw;
+    return 022;
   }
-  return 022;
+  const std::size_t line = status.find("\nUmask:");
+  if (line == std::string::npos) return 022;  // a kernel older than 4.7 does not tell
+  return static_cast<mode_t>(std::strtoul(status.c_str() + line + 7, nullptr, 8));
 }
 
 void RequireReplaceable(const Folder& folder, const std::string& name) {

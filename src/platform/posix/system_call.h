@@ -33,26 +33,30 @@ struct CallResult<Call, false> {
   using type = std::invoke_result_t<Call>;
 };
 
-// The one door of the file layer to the system: every call asks the fault seam first, and is
-// made again while a signal interrupts it. A call that takes a byte count (a read, a write, a
-// copy) gets the count the seam allows, which is never 0 unless 0 was asked: a transfer of nothing
-// would read as the end of the file.
+// The one door of the platform layer to the system: every call asks the fault seam first. A call
+// that takes a byte count (a read, a write, a copy) gets the count the seam allows, which is never
+// 0 unless 0 was asked: a transfer of nothing would read as the end of the file. Made once, for
+// the waits a caught signal must end: the caller tells EINTR apart.
 template <class Call>
-auto SystemCall(FileOp op, const std::string& path, int fd, Call call, std::size_t count = 0) {
+auto SystemCallOnce(FileOp op, const std::string& path, int fd, Call call, std::size_t count = 0) {
   constexpr bool kTransfer = std::is_invocable_v<Call, std::size_t>;
   using Result = typename CallResult<Call, kTransfer>::type;
-  return RetryOnInterrupt([&]() -> Result {
-    FileCall seen{op, path, fd, count};
-    if (const int err = InjectedFault(seen)) {
-      errno = err == InterruptedCall ? EINTR : err;
-      return static_cast<Result>(-1);
-    }
-    if constexpr (kTransfer) {
-      return call(count == 0 ? 0 : std::clamp<std::size_t>(seen.count, 1, count));
-    } else {
-      return call();
-    }
-  });
+  FileCall seen{op, path, fd, count};
+  if (const int err = InjectedFault(seen)) {
+    errno = err == InterruptedCall ? EINTR : err;
+    return static_cast<Result>(-1);
+  }
+  if constexpr (kTransfer) {
+    return call(count == 0 ? 0 : std::clamp<std::size_t>(seen.count, 1, count));
+  } else {
+    return call();
+  }
+}
+
+// The door as most calls go through it: made again while a signal interrupts the call.
+template <class Call>
+auto SystemCall(FileOp op, const std::string& path, int fd, Call call, std::size_t count = 0) {
+  return RetryOnInterrupt([&] { return SystemCallOnce(op, path, fd, call, count); });
 }
 
 // The status of the open `fd` as the system gives it; `op` tells the seam what it is for.

@@ -6,12 +6,48 @@
 #include <system_error>
 
 #include "platform/secrets.h"
+#include "platform/standard_streams.h"
 #include "platform/win32/system_call.h"
 #include "platform/win32/wildcards.h"
 #include "text/windows_command_line.h"
 
 namespace kelvane {
 namespace {
+
+// How the seam names what the console's calls work on.
+const std::string kConsoleInput = "CONIN$";
+const std::string kConsoleOutput = "CONOUT$";
+const std::string kStandardInput = StandardInputName;
+const std::string kStandardOutput = StandardOutputName;
+const std::string kStandardError = "standard error";
+const std::string kProbe = "console probe";
+const std::string kNoPath;
+
+bool ConsoleMode(const std::string& name, HANDLE console, DWORD& mode) {
+  return SystemCall(FileOp::TerminalMode, name, console,
+                    [&] { return ::GetConsoleMode(console, &mode) != 0; });
+}
+
+bool SetMode(const std::string& name, HANDLE console, DWORD mode) {
+  return SystemCall(FileOp::TerminalMode, name, console,
+                    [&] { return ::SetConsoleMode(console, mode) != 0; });
+}
+
+bool SetControlHandler(PHANDLER_ROUTINE handler, bool add) {
+  return SystemCall(FileOp::Signals, kNoPath, nullptr,
+                    [&] { return ::SetConsoleCtrlHandler(handler, add ? TRUE : FALSE) != 0; });
+}
+
+// Opens the console's input or output, shared as a console is; an invalid handle when it cannot.
+Descriptor OpenConsole(const std::string& name) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  (void)SystemCall(FileOp::Open, name, nullptr, [&] {
+    handle = ::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    return handle != INVALID_HANDLE_VALUE;
+  });
+  return Descriptor(handle);
+}
 
 // Ctrl-C and Ctrl-Break come on a thread of the system's: only atomics are shared with it.
 std::atomic<int> caughtSignal = 0;
@@ -47,28 +83,31 @@ BOOL WINAPI RestoreOnControl(DWORD) {
 // never shown: one that takes the mode but not the sequences (Wine's) writes them as text, and
 // its cursor moves on.
 bool ConsoleActsOnSequences() {
-  const HANDLE probe =
-      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return false;
+  HANDLE probe = INVALID_HANDLE_VALUE;
+  if (!SystemCall(FileOp::Create, kProbe, nullptr, [&] {
+        probe = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
+        return probe != INVALID_HANDLE_VALUE;
+      })) {
+    return false;
+  }
   const Descriptor held(probe);
   DWORD mode = 0;
   DWORD written = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return ::GetConsoleMode(probe, &mode) &&
-         ::SetConsoleMode(probe,
-                          mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
-         ::WriteConsoleW(probe, L"\x1b[K", 3, &written, nullptr) &&
-         ::GetConsoleScreenBufferInfo(probe, &info) && info.dwCursorPosition.X == 0 &&
-         info.dwCursorPosition.Y == 0;
+  return ConsoleMode(kProbe, probe, mode) &&
+         SetMode(kProbe, probe,
+                 mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+         SystemCall(FileOp::Write, kProbe, probe,
+                    [&] { return ::WriteConsoleW(probe, L"\x1b[K", 3, &written, nullptr) != 0; }) &&
+         SystemCall(FileOp::Status, kProbe, probe,
+                    [&] { return ::GetConsoleScreenBufferInfo(probe, &info) != 0; }) &&
+         info.dwCursorPosition.X == 0 && info.dwCursorPosition.Y == 0;
 }
 
 // How a Windows program that Ctrl-C ended reports it.
 constexpr UINT kEndedByControlC = 0xC000013A;
-
-std::system_error LastSystemError() {
-  return std::system_error(static_cast<int>(::GetLastError()), std::system_category());
-}
 
 void DropCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -92,25 +131,28 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 }
 
 void PrepareConsoleOutput() {
-  // What goes to a file or a pipe stays UTF-8; the console is told to read it so.
-  ::SetConsoleOutputCP(CP_UTF8);
+  // What goes to a file or a pipe stays UTF-8; the console is told to read it so. One that will
+  // not shows other characters, and the program goes on.
+  (void)SystemCall(FileOp::TerminalMode, kStandardOutput, nullptr,
+                   [] { return ::SetConsoleOutputCP(CP_UTF8) != 0; });
 }
 
 bool PrepareLineRedraw() {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  if (!::GetConsoleMode(error, &mode) || !ConsoleActsOnSequences()) return false;
+  if (!ConsoleMode(kStandardError, error, mode) || !ConsoleActsOnSequences()) return false;
   if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
-  if (!::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  if (!SetMode(kStandardError, error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
   savedConsoleMode = mode;
   changedConsole = error;
-  ::SetConsoleCtrlHandler(RestoreOnControl, TRUE);
+  // Without it, a Ctrl-C during a burn leaves the console taking sequences: harmless.
+  (void)SetControlHandler(RestoreOnControl, true);
   return true;
 }
 
 void RestoreConsole() {
   if (const HANDLE console = changedConsole.exchange(nullptr)) {
-    ::SetConsoleMode(console, savedConsoleMode.load());
+    (void)SetMode(kStandardError, console, savedConsoleMode.load());
   }
 }
 
@@ -122,9 +164,12 @@ std::string ReadStandardInputLine(std::size_t longest) {
     // One byte at a time, so nothing after the line is taken from a shared input.
     char byte = 0;
     DWORD moved = 0;
-    if (!::ReadFile(input, &byte, 1, &moved, nullptr)) {
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return line;  // the writer has gone: the end
-      throw LastSystemError();
+    if (!SystemCall(
+            FileOp::Read, kStandardInput, input,
+            [&](std::size_t) { return ::ReadFile(input, &byte, 1, &moved, nullptr) != 0; }, 1)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_BROKEN_PIPE) return line;  // the writer has gone: the end
+      throw std::system_error(static_cast<int>(code), std::system_category());
     }
     if (moved == 0) return line;
     if (byte == '\n') {
@@ -137,45 +182,41 @@ std::string ReadStandardInputLine(std::size_t longest) {
 
 bool StandardErrorIsTerminal() {
   DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  return ConsoleMode(kStandardError, ::GetStdHandle(STD_ERROR_HANDLE), mode);
 }
 
 bool StandardOutputIsTerminal() {
   DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return ConsoleMode(kStandardOutput, ::GetStdHandle(STD_OUTPUT_HANDLE), mode);
 }
 
 std::optional<Terminal> Terminal::Open() {
-  const HANDLE input =
-      ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) return std::nullopt;
+  Descriptor input = OpenConsole(kConsoleInput);
   DWORD mode = 0;
-  if (!::GetConsoleMode(input, &mode)) {
-    ::CloseHandle(input);
-    return std::nullopt;
-  }
-  return Terminal(Descriptor(input));
+  if (!input.Valid() || !ConsoleMode(kConsoleInput, input.Get(), mode)) return std::nullopt;
+  return Terminal(std::move(input));
 }
 
 std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
   const HANDLE input = fd_.Get();
-  const HANDLE output =
-      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  const Descriptor outputHeld(output);
+  const Descriptor output = OpenConsole(kConsoleOutput);
+  // A prompt that cannot be shown does not stop the reading.
   const auto show = [&](std::string_view text) {
     const std::wstring wide = Wide(text);
     DWORD written = 0;
-    if (outputHeld.Valid()) {
-      ::WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    if (output.Valid()) {
+      (void)SystemCall(FileOp::Write, kConsoleOutput, output.Get(), [&] {
+        return ::WriteConsoleW(output.Get(), wide.data(), static_cast<DWORD>(wide.size()), &written,
+                               nullptr) != 0;
+      });
     }
   };
   DWORD saved = 0;
-  const bool settable = ::GetConsoleMode(input, &saved) != 0;
+  const bool settable = ConsoleMode(kConsoleInput, input, saved);
   if (settable) {
-    ::SetConsoleMode(input, (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
-                                ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    (void)SetMode(kConsoleInput, input,
+                  (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
+                      ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
   }
   CaughtSignals signals(SignalSet::Prompt, false);
   promptInput = input;
@@ -183,19 +224,22 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
   std::wstring typed;
   typed.reserve(longest + 2);
   bool failed = false;
+  DWORD code = 0;
   for (;;) {
     wchar_t unit = 0;
     DWORD read = 0;
-    if (!::ReadConsoleW(input, &unit, 1, &read, nullptr)) {
+    if (!SystemCall(
+            FileOp::Read, kConsoleInput, input,
+            [&](std::size_t) { return ::ReadConsoleW(input, &unit, 1, &read, nullptr) != 0; }, 1)) {
+      code = ::GetLastError();
       failed = CaughtSignals::Caught() == 0;
       break;
     }
     if (read == 0 || CaughtSignals::Caught() != 0 || unit == L'\n') break;
     if (unit != L'\r' && typed.size() <= longest) typed.push_back(unit);
   }
-  const DWORD code = ::GetLastError();
   promptInput = nullptr;
-  if (settable) ::SetConsoleMode(input, saved);
+  if (settable) (void)SetMode(kConsoleInput, input, saved);
   show("\r\n");  // the Enter the console did not echo, or a clean line after Ctrl-C
   std::string line = Utf8(typed);
   WipeMemory(typed.data(), typed.size() * sizeof(wchar_t));
@@ -213,11 +257,12 @@ CaughtSignals::CaughtSignals(SignalSet set, bool, std::atomic<std::uint8_t>* sto
     : set_(set), previousStop_(stopFlag.load()) {
   caughtSignal = 0;
   stopFlag = stop;
-  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  // Without it, Ctrl-C ends the program as it would have: with no wipe of the working copy.
+  (void)SetControlHandler(OnConsoleControl, true);
 }
 
 CaughtSignals::~CaughtSignals() {
-  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  (void)SetControlHandler(OnConsoleControl, false);
   stopFlag = previousStop_;
 }
 

@@ -122,9 +122,11 @@ TEST_F(RunsTest, TheWorkingFileIsPrivateAndAReadOnlyInputCanBeEncrypted) {
   ::chmod("in", 0444);
   Fill("in", "out", "abc");
   std::set<mode_t> seenModes;
+  // Asked once: the label reads the current folder, a call the hook would see again.
+  const std::string working = WorkingCopyLabel();
   testing::ScopedFaults faults([&](FileCall& call) {
     struct stat st {};
-    if (call.path == WorkingCopyLabel() && call.fd >= 0 && ::fstat(call.fd, &st) == 0) {
+    if (call.path == working && call.fd >= 0 && ::fstat(call.fd, &st) == 0) {
       seenModes.insert(st.st_mode & 0777);
     }
     return 0;

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -113,6 +114,18 @@ FaultHook Watching(std::vector<FileWatch*> watches, SimpleFaultHook next) {
     for (FileWatch* watch : watches) watch->See(call);
     return next ? next(call.op, call.path) : 0;
   };
+}
+
+ScopedStandardInput::ScopedStandardInput(const std::string& path)
+    : previous_(::dup(STDIN_FILENO)), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (previous_ < 0 || !file_.Valid() || ::dup2(file_.Get(), STDIN_FILENO) < 0) {
+    throw std::runtime_error("cannot read standard input from " + path);
+  }
+}
+
+ScopedStandardInput::~ScopedStandardInput() {
+  ::dup2(previous_, STDIN_FILENO);
+  ::close(previous_);
 }
 
 Descriptor BoundSocket(const std::string& path) {
