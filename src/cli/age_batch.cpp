@@ -3,7 +3,6 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -81,7 +80,7 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
             asker.Again("Verify new passphrase: ", secrets.passphrase, kLongestPassphrase);
       }
     }
-  } catch (const std::system_error& error) {
+  } catch (const IoError& error) {
     return Refuse(UnreadablePassword(error));
   }
   return secrets;

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -80,7 +79,7 @@ std::variant<Passwords, int> TakePasswords(bool fromStdin, int codePage) {
       if (const auto problem = PasswordProblem(result.typed, codePage)) return Refuse(*problem);
     }
     result.again = asker.Again("Verify Password: ", result.typed, MaxPasswordLine);
-  } catch (const std::system_error& error) {
+  } catch (const IoError& error) {
     return Refuse(UnreadablePassword(error));
   }
   return result;

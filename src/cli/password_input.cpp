@@ -20,8 +20,10 @@ std::string Describe(std::string_view text, const PasswordCharacter& c) {
 
 }  // namespace
 
-std::string UnreadablePassword(const std::system_error& error) {
-  return std::string("cannot read the password: ") + std::strerror(error.code().value());
+std::string UnreadablePassword(const IoError& error) {
+  // The system's own words where it has them; Windows' codes have none in the C library.
+  return std::string("cannot read the password: ") +
+         (error.Errno() != 0 ? std::strerror(error.Errno()) : error.what());
 }
 
 std::optional<std::string> PasswordProblem(std::string_view password, int codePage) {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/console.h"
+#include "platform/io_error.h"
 
 namespace kelvane::cli {
 
@@ -45,6 +45,6 @@ inline constexpr const char* NoTerminalToAskOn =
     "no terminal to ask for the password on; give it with --password-stdin";
 
 // Why a password could not be read, as the system tells it.
-std::string UnreadablePassword(const std::system_error& error);
+std::string UnreadablePassword(const IoError& error);
 
 }  // namespace kelvane::cli

@@ -43,7 +43,7 @@ void RestoreConsole();
 
 // One line of standard input without its line end ("\n" or "\r\n"), or all that comes before the
 // end of the input; a line longer than `longest` keeps only its first `longest` + 1 bytes, so its
-// length still shows. Throws std::system_error when reading fails.
+// length still shows. Throws IoError when reading fails.
 std::string ReadStandardInputLine(std::size_t longest);
 
 // Whether standard error is a terminal, where a progress line can be redrawn.
@@ -62,7 +62,7 @@ class Terminal {
 
   // Shows the prompt and reads one line without echo, as ReadStandardInputLine does. The
   // terminal is set back as it was before this returns and before a signal (Ctrl-C) ends the
-  // program; after a stop (Ctrl-Z) it asks again. Throws std::system_error when reading fails.
+  // program; after a stop (Ctrl-Z) it asks again. Throws IoError when reading fails.
   std::string AskHidden(std::string_view prompt, std::size_t longest);
 
  private:

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <system_error>
 
+#include "platform/io_error.h"
 #include "platform/standard_streams.h"
 #include "support/test_support.h"
 
@@ -51,8 +51,8 @@ TEST(Console, APasswordOnStandardInputIsItsFirstLineOrTheSystemsError) {
                                                  : [](FileOp, const std::string&) { return 0; });
       try {
         line = ReadStandardInputLine(c.longest);
-      } catch (const std::system_error& e) {
-        error = e.code().value();
+      } catch (const IoError& e) {
+        error = e.Errno() != 0 ? e.Errno() : e.Code();
       }
     }
     EXPECT_EQ(line, c.line);

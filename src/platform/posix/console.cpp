@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <span>
-#include <system_error>
 
 #include "platform/posix/system_call.h"
 #include "platform/secrets.h"
@@ -94,7 +93,7 @@ std::string ReadStandardInputLine(std::size_t longest) {
     const ssize_t n = SystemCall(
         FileOp::Read, kStandardInput, STDIN_FILENO,
         [&](std::size_t) { return ::read(STDIN_FILENO, &byte, 1); }, 1);
-    if (n < 0) throw std::system_error(errno, std::generic_category());
+    if (n < 0) ThrowIoError(errno, kStandardInput);
     if (n == 0) return line;
     if (!TakeByte(line, byte, longest)) {
       DropCarriageReturn(line, true);
@@ -170,7 +169,7 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
       ActAsSignal(caught);
       continue;
     }
-    if (error != 0) throw std::system_error(error, std::generic_category());
+    if (error != 0) ThrowIoError(error, kTerminal);
     return line;
   }
 }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <csignal>
-#include <system_error>
 
 #include "platform/secrets.h"
 #include "platform/standard_streams.h"
@@ -169,7 +168,7 @@ std::string ReadStandardInputLine(std::size_t longest) {
             [&](std::size_t) { return ::ReadFile(input, &byte, 1, &moved, nullptr) != 0; }, 1)) {
       const DWORD code = ::GetLastError();
       if (code == ERROR_BROKEN_PIPE) return line;  // the writer has gone: the end
-      throw std::system_error(static_cast<int>(code), std::system_category());
+      ThrowWindowsError(code, kStandardInput);
     }
     if (moved == 0) return line;
     if (byte == '\n') {
@@ -247,7 +246,7 @@ std::string Terminal::AskHidden(std::string_view prompt, std::size_t longest) {
     WipeString(line);
     EndBySignal(caught);
   }
-  if (failed) throw std::system_error(static_cast<int>(code), std::system_category());
+  if (failed) ThrowWindowsError(code, kConsoleInput);
   return line;
 }
 
