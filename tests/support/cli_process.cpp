@@ -215,7 +215,10 @@ bool CliProcess::Running() const {
          info.si_pid == 0;
 }
 
-void CliProcess::Signal(int signal) { ::kill(pid_, signal); }
+// Never with no process of its own: a pid of -1 would signal every process there is.
+void CliProcess::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
 
 CliResult CliProcess::Finish() {
   if (terminalStopped_) ::tcflow(slave_, TCOON);
