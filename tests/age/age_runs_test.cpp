@@ -316,24 +316,6 @@ TEST_F(AgeRunsTest, AnAgeFileChangedByACrlfOrUtf16ConversionIsNamedSo) {
   EXPECT_EQ(ReadBytes("out"), PatternBytes(5000));
 }
 
-// An age file written over its own plain input would free the plain blocks unwiped.
-TEST_F(AgeRunsTest, EncryptRefusesAnOutputThatIsItsInputBeforeWritingAnything) {
-  const Bytes plain = PatternBytes(5000);
-  WriteBytes("plain", plain);
-  std::filesystem::create_hard_link("plain", "hard");
-  std::filesystem::create_symlink("plain", "link");
-  for (const std::string& output : {std::string("plain"), std::string("./plain"), dir / "plain",
-                                    std::string("hard"), std::string("link")}) {
-    SCOPED_TRACE(output);
-    window.calls.clear();
-    EXPECT_EQ(runs.Encrypt({"plain", output, Passphrase("pw")}), RunOutcome::Refused);
-    EXPECT_EQ(window.calls,
-              std::vector<std::string>{std::string("error: ") + text::AgeOutputIsInput});
-    EXPECT_EQ(ReadBytes("plain"), plain);
-  }
-  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"hard", "link", "plain"}));
-}
-
 // Stands in for standard input: at most `piece` bytes a read, as a pipe gives them.
 class MemorySource : public age::ByteSource {
  public:

@@ -1,5 +1,6 @@
 // The strong format's runs where POSIX has its own ways: unnamed files and the named stand-ins
-// where they are refused, the disk's writeback, permission bits, file systems mounted for the test.
+// where they are refused, the disk's writeback, symbolic links, permission bits, file systems
+// mounted for the test.
 
 #include "age/age_runs.h"
 
@@ -34,6 +35,24 @@ TEST_F(AgeRunsTest, ARefusedWritebackIsNoError) {
   ASSERT_EQ(runs.Decrypt({"sealed", "opened", "pw", {}}), RunOutcome::Completed);
   EXPECT_EQ(ReadBytes("opened"), plain);
   EXPECT_GE(asked, 4);  // twice for each 20 MiB file
+}
+
+// An age file written over its own plain input would free the plain blocks unwiped.
+TEST_F(AgeRunsTest, EncryptRefusesAnOutputThatIsItsInputBeforeWritingAnything) {
+  const Bytes plain = PatternBytes(5000);
+  WriteBytes("plain", plain);
+  std::filesystem::create_hard_link("plain", "hard");
+  std::filesystem::create_symlink("plain", "link");
+  for (const std::string& output : {std::string("plain"), std::string("./plain"), dir / "plain",
+                                    std::string("hard"), std::string("link")}) {
+    SCOPED_TRACE(output);
+    window.calls.clear();
+    EXPECT_EQ(runs.Encrypt({"plain", output, Passphrase("pw")}), RunOutcome::Refused);
+    EXPECT_EQ(window.calls,
+              std::vector<std::string>{std::string("error: ") + text::AgeOutputIsInput});
+    EXPECT_EQ(ReadBytes("plain"), plain);
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"hard", "link", "plain"}));
 }
 
 // A file made at the name after keygen looked is kept, and keygen says so: an unnamed identity
