@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "age/age_error.h"
+#include "age/age_runs_fixture.h"
 #include "age/armor.h"
 #include "age/base64.h"
 #include "age/byte_stream.h"
@@ -25,62 +26,10 @@
 #include "cipher/cipher_runs.h"
 #include "platform/io_error.h"
 #include "recover/random_data_hint.h"
-#include "support/reference_cipher.h"
 #include "support/test_support.h"
 
 namespace kelvane {
 namespace {
-
-using age::Bytes;
-using testing::FilesIn;
-using testing::PatternBytes;
-using testing::ReadBytes;
-using testing::RecordingWindow;
-using testing::WriteBytes;
-
-// Low, so the tests spend no time in scrypt; files from outside keep the real one.
-constexpr int kQuickWorkFactor = 10;
-constexpr std::size_t kChunk = age::ChunkSize;
-
-class AgeRunsTest : public ::testing::Test {
- protected:
-  testing::TempDir dir;
-  RecordingWindow window;
-  RunState state;
-  AgeRuns runs{window, state};
-
-  AgeSealing Passphrase(const std::string& passphrase, bool armor = false) {
-    AgeSealing sealing;
-    sealing.passphrase = sealing.passphraseAgain = passphrase;
-    sealing.armor = armor;
-    sealing.workFactor = kQuickWorkFactor;
-    return sealing;
-  }
-
-  // Writes an identity file; returns its recipient.
-  std::string Identity(const std::string& path) {
-    std::string text;
-    const std::string recipient = GenerateIdentity("", &text);
-    WriteBytes(path, Bytes(text.begin(), text.end()));
-    return recipient;
-  }
-
-  // The error a decrypt of `input` ends in, with no output left.
-  std::string DecryptError(const std::string& input, const std::string& passphrase,
-                           std::vector<std::string> identities = {}) {
-    try {
-      runs.Decrypt({input, "out", passphrase, std::move(identities)});
-    } catch (const age::AgeError& error) {
-      EXPECT_EQ(error.Path(), input);
-      EXPECT_FALSE(std::filesystem::exists("out"));
-      for (const std::string& name : FilesIn(dir.Path()))
-        EXPECT_FALSE(name.starts_with(".kelvane-"));
-      return error.what();
-    }
-    ADD_FAILURE() << input << " opened";
-    return {};
-  }
-};
 
 TEST_F(AgeRunsTest, RoundTripsEverySizeAroundAChunkWithPassphraseOrRecipientsBinaryOrArmored) {
   const std::string recipient = Identity("first.key");
@@ -107,46 +56,6 @@ TEST_F(AgeRunsTest, RoundTripsEverySizeAroundAChunkWithPassphraseOrRecipientsBin
   EXPECT_EQ(FilesIn(dir.Path()),
             (std::vector<std::string>{"first.key", "opened", "plain", "sealed", "second.key"}));
 }
-
-// A file made from the format's pieces, with a file key the test knows, so that its payload can
-// be broken in ways only a writer could.
-struct Crafted {
-  age::FileKey fileKey;
-  std::string header;
-  Bytes payloadNonce = Bytes(age::NonceSize, 3);
-
-  // Sealed with the passphrase "pw".
-  Crafted() {
-    age::RandomBytes(fileKey.data(), fileKey.size());
-    Seal({age::ScryptStanza(fileKey, "pw", kQuickWorkFactor)});
-  }
-  Crafted(const age::FileKey& key, const std::vector<age::Stanza>& stanzas) : fileKey(key) {
-    Seal(stanzas);
-  }
-  void Seal(const std::vector<age::Stanza>& stanzas) {
-    header = age::HeaderText(stanzas);
-    header += ' ' + age::EncodeBase64(age::HeaderMac(fileKey, header)) + '\n';
-  }
-  // One chunk as the payload has it.
-  Bytes Chunk(std::uint64_t counter, bool final, std::size_t size) const {
-    age::ChaChaPoly cipher(age::PayloadKey(fileKey, payloadNonce.data()));
-    std::uint8_t nonce[12] = {};
-    nonce[10] = static_cast<std::uint8_t>(counter);
-    nonce[11] = final ? 1 : 0;
-    const Bytes plain = PatternBytes(size);
-    Bytes sealed(size + age::TagSize);
-    cipher.Seal(nonce, plain.data(), size, sealed.data());
-    return sealed;
-  }
-  Bytes File(const std::vector<Bytes>& chunks) const {
-    Bytes bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), payloadNonce.begin(), payloadNonce.end());
-    for (const Bytes& chunk : chunks) bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    return bytes;
-  }
-};
-
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(AgeRunsTest, RefusesEveryMalformedFileNamingItAndLeavingNothing) {
   const Crafted good;
@@ -345,22 +254,6 @@ TEST_F(AgeRunsTest, TellsAWrongPassphraseOrIdentityAndChecksX25519Stanzas) {
   EXPECT_EQ(ReadBytes("out"), PatternBytes(10));
 }
 
-// Asking the disk to start early is a hint: a system that refuses it still gets a whole file.
-TEST_F(AgeRunsTest, ARefusedWritebackIsNoError) {
-  const Bytes plain = PatternBytes(20 << 20);
-  WriteBytes("plain", plain);
-  int asked = 0;
-  testing::ScopedFaults faults([&](FileOp op, const std::string&) {
-    if (op != FileOp::Writeback) return 0;
-    ++asked;
-    return testing::AccessDenied.code;
-  });
-  ASSERT_EQ(runs.Encrypt({"plain", "sealed", Passphrase("pw")}), RunOutcome::Completed);
-  ASSERT_EQ(runs.Decrypt({"sealed", "opened", "pw", {}}), RunOutcome::Completed);
-  EXPECT_EQ(ReadBytes("opened"), plain);
-  EXPECT_GE(asked, 4);  // twice for each 20 MiB file
-}
-
 TEST_F(AgeRunsTest, AStopLeavesNoOutput) {
   WriteBytes("plain", PatternBytes(3 * (1 << 20)));
   window.onStatus = [&](const std::string& text) {
@@ -421,113 +314,6 @@ TEST_F(AgeRunsTest, AnAgeFileChangedByACrlfOrUtf16ConversionIsNamedSo) {
   WriteBytes("converted", crlf(armored));
   ASSERT_EQ(runs.Decrypt({"converted", "out", "pw", {}}), RunOutcome::Completed);
   EXPECT_EQ(ReadBytes("out"), PatternBytes(5000));
-}
-
-// An age file written over its own plain input would free the plain blocks unwiped.
-TEST_F(AgeRunsTest, EncryptRefusesAnOutputThatIsItsInputBeforeWritingAnything) {
-  const Bytes plain = PatternBytes(5000);
-  WriteBytes("plain", plain);
-  std::filesystem::create_hard_link("plain", "hard");
-  std::filesystem::create_symlink("plain", "link");
-  for (const std::string& output : {std::string("plain"), std::string("./plain"), dir / "plain",
-                                    std::string("hard"), std::string("link")}) {
-    SCOPED_TRACE(output);
-    window.calls.clear();
-    EXPECT_EQ(runs.Encrypt({"plain", output, Passphrase("pw")}), RunOutcome::Refused);
-    EXPECT_EQ(window.calls,
-              std::vector<std::string>{std::string("error: ") + text::AgeOutputIsInput});
-    EXPECT_EQ(ReadBytes("plain"), plain);
-  }
-  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"hard", "link", "plain"}));
-}
-
-// A file made at the name after keygen looked is kept, and keygen says so: an unnamed identity
-// file is linked under the name, a named stand-in renamed, or where the file system cannot rename
-// without replacing, linked; none of them replaces.
-TEST_F(AgeRunsTest, KeygenReplacesNoFileMadeAfterItLooked) {
-  const Bytes theirs = Text("someone's only copy of a key\n");
-  const struct {
-    const char* name;
-    bool named;
-    bool renameRefused;
-    bool madeMeanwhile;
-  } cases[] = {
-      {"unnamed", false, false, true},
-      {"named", true, false, true},
-      {"named, no rename without replacing", true, true, true},
-      {"named, no rename without replacing, the name free", true, true, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove("me.key");
-    bool made = false;
-    const std::string error = testing::ErrorOf([&] {
-      testing::ScopedFaults faults([&](FileOp op, const std::string&) {
-        if (c.named && op == FileOp::CreateUnnamed) return EOPNOTSUPP;
-        if (op != FileOp::Link && op != FileOp::Rename) return 0;
-        if (c.madeMeanwhile && !made) WriteBytes("me.key", theirs);
-        made = true;
-        return c.renameRefused && op == FileOp::Rename ? EINVAL : 0;
-      });
-      GenerateIdentity("me.key", nullptr);
-    });
-    EXPECT_TRUE(made);
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"me.key"});
-    if (c.madeMeanwhile) {
-      EXPECT_EQ(error, "the file exists; a new identity replaces no file");
-      EXPECT_EQ(ReadBytes("me.key"), theirs);
-    } else {
-      EXPECT_EQ(error, "");
-      const Bytes key = ReadBytes("me.key");
-      EXPECT_EQ(age::ParseIdentities(std::string(key.begin(), key.end()), "me.key").size(), 1u);
-      EXPECT_EQ(std::filesystem::status("me.key").permissions() & std::filesystem::perms::all,
-                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    }
-  }
-}
-
-// The plain bytes a decrypt wrote before it was given up, stopped or at a damaged chunk, are
-// overwritten and on the disk before its result goes, unnamed or a named stand-in.
-TEST_F(AgeRunsTest, ADecryptGivenUpMidwayWipesWhatItWrote) {
-  const Crafted good;
-  // More than the plain side's buffer holds, then a chunk that does not open.
-  std::vector<Bytes> chunks;
-  for (std::uint64_t i = 0; i < 6; ++i) chunks.push_back(good.Chunk(i, false, kChunk));
-  Bytes damaged = good.Chunk(6, false, kChunk);
-  damaged[100] ^= 1;
-  chunks.push_back(damaged);
-  chunks.push_back(good.Chunk(7, true, 10));
-  WriteBytes("damaged", good.File(chunks));
-  chunks[6] = good.Chunk(6, false, kChunk);
-  WriteBytes("whole", good.File(chunks));
-  for (const bool named : {false, true}) {
-    for (const bool stopped : {false, true}) {
-      SCOPED_TRACE(std::string(named ? "named" : "unnamed") + (stopped ? ", stopped" : ""));
-      state.StopRequested = 0;
-      testing::FileWatch result("out");
-      const std::string error = testing::ErrorOf([&] {
-        testing::ScopedFaults faults(
-            testing::Watching({&result}, [&](FileOp op, const std::string& path) {
-              if (stopped && op == FileOp::Write && path == "out") state.StopRequested = 1;
-              return named ? testing::RefuseUnnamed(op) : 0;
-            }));
-        EXPECT_EQ(runs.Decrypt({stopped ? "whole" : "damaged", "out", "pw", {}}),
-                  RunOutcome::Stopped);
-      });
-      EXPECT_EQ(!error.empty(), !stopped) << error;
-      ASSERT_TRUE(result.atRelease.has_value());
-      const Bytes& left = *result.atRelease;
-      EXPECT_GE(result.largest, std::int64_t{4} * static_cast<std::int64_t>(kChunk));
-      EXPECT_EQ(left.size(), OverwrittenSize(static_cast<std::uint64_t>(result.largest)));
-      // One block over and over, no plain byte.
-      bool repeats = left.size() >= 255;
-      for (std::size_t i = 255; repeats && i < left.size(); ++i) repeats = left[i] == left[i % 255];
-      EXPECT_TRUE(repeats);
-      EXPECT_FALSE(std::equal(left.begin(), left.begin() + 255, PatternBytes(kChunk).begin()));
-      EXPECT_TRUE(result.syncedAtRelease);
-      EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"damaged", "whole"}));
-    }
-  }
 }
 
 // Stands in for standard input: at most `piece` bytes a read, as a pipe gives them.
@@ -596,37 +382,6 @@ TEST_F(AgeRunsTest, AStreamHasTheChunksBeforeADamagedOne) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
 }
 
-class MigrateTest : public AgeRunsTest {
- protected:
-  // A legacy file of `plain`, written by the reference cipher apart from the program's own.
-  void Legacy(const Bytes& plain, const std::string& password) {
-    WriteBytes("plain", plain);
-    testing::ReferenceEncrypt(1252, password, "plain", "legacy");
-    std::filesystem::remove("plain");
-  }
-  MigrateRequest Request(const std::string& legacyPassword) {
-    MigrateRequest request;
-    request.input = "legacy";
-    request.output = "moved.age";
-    request.legacyPassword = legacyPassword;
-    request.codePage = 1252;
-    request.sealing = Passphrase("new passphrase");
-    // Stands in for the console's test: any byte above 0x7f in text is noise.
-    request.looksRandom = [](std::span<const std::uint8_t> bytes) {
-      return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b > 0x7f; });
-    };
-    request.burn = true;
-    request.burnRounds = "1";
-    return request;
-  }
-};
-
-Bytes TextBytes(std::size_t size) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
-  return bytes;
-}
-
 TEST_F(MigrateTest, MovesALegacyFileIntoAgeAndBurnsIt) {
   const Bytes plain = TextBytes(2 * kChunk + 77);
   Legacy(plain, "p\xC3\xA4ssw0rd");  // "pässw0rd": a byte of the code page above ASCII
@@ -634,22 +389,6 @@ TEST_F(MigrateTest, MovesALegacyFileIntoAgeAndBurnsIt) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"moved.age"});
   ASSERT_EQ(runs.Decrypt({"moved.age", "opened", "new passphrase", {}}), RunOutcome::Completed);
   EXPECT_EQ(ReadBytes("opened"), plain);
-}
-
-// The disk fills half-way: no age file and no hidden part of one is left, and the legacy file
-// that was to be burned afterwards stays as it was.
-TEST_F(MigrateTest, AFullDiskLeavesNothingAndBurnsNothing) {
-  testing::ScopedTmpfs disk(dir.Path() / "disk", 64 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  Legacy(TextBytes(4 * kChunk), "abc");
-  const Bytes legacy = ReadBytes("legacy");
-  MigrateRequest moved = Request("abc");
-  moved.output = "disk/moved.age";
-  EXPECT_THROW(runs.Migrate(moved), IoError);
-  WriteBytes("plain", TextBytes(4 * kChunk));
-  EXPECT_THROW(runs.Encrypt({"plain", "disk/sealed.age", Passphrase("pw")}), IoError);
-  EXPECT_EQ(FilesIn(dir.Path() / "disk"), std::vector<std::string>{});
-  EXPECT_EQ(ReadBytes("legacy"), legacy);
 }
 
 TEST_F(MigrateTest, MovesAStreamWithNoFile) {

@@ -4,65 +4,15 @@
 
 #include <stdexcept>
 
+#include "platform/code_page_bytes.h"
 #include "platform/code_page_encoder.h"
 #include "platform/machine_code_page.h"
-#include "support/reference_cipher.h"
-#include "text/utf8.h"
 
 namespace kelvane {
 namespace {
 
-std::string Hex(const std::optional<std::string>& bytes) {
-  if (!bytes) return "refused";
-  std::string hex;
-  char digits[3];
-  for (const char c : *bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
-    hex += digits;
-  }
-  return hex;
-}
-
-// The one character `utf8` holds, as `encoder` writes it.
-std::optional<std::string> EncodeCharacter(CodePageEncoder& encoder, std::string_view utf8) {
-  std::size_t pos = 0;
-  const std::optional<char32_t> character = DecodeUtf8(utf8, pos);
-  if (!character || pos != utf8.size()) ADD_FAILURE() << "not one character: " << utf8;
-  return encoder.Encode(character.value_or(0));
-}
-
-// Characters that neighbouring code pages write differently or not at all, against Python's
-// codecs. Each of these Python writes as Windows does (compared with Windows' own conversion).
-TEST(CodePage, CharactersAgreeWithPythonsCodecs) {
-  const struct {
-    int codePage;
-    std::vector<std::string> characters;
-  } cases[] = {
-      {874, {"a", "ก", "฿", "€", "é"}},
-      {1250, {"Š", "ą", "ő", "ł", "ä", "Ÿ", "€", "é", "я"}},
-      {1251, {"я", "Ё", "ў", "€", "é", "Ѓ", "ą"}},
-      {1252, {"Š", "é", "ő", "€", "¥", "Ÿ", "я"}},
-      {1253, {"Ω", "Ά", "ς", "é", "ΐ", "€", "я"}},
-      {1254, {"ğ", "İ", "ş", "Ÿ", "Ð", "€", "é"}},
-      {1255, {"א", "₪", "\u05B0", "é", "€", "\u05F0", "ą"}},
-      {1256, {"ا", "پ", "é", "ک", "€", "ڈ", "я"}},
-      {1257, {"ą", "ē", "Ø", "Š", "ő", "Ä", "я"}},
-      // A tone mark is a character of its own; a letter that carries one is not in the code page.
-      {1258, {"ư", "đ", "₫", "\u0300", "ế", "Ã", "Ă", "я"}},
-      {932, {"漢", "ｱ", "～", "¥", "①", "ア", "é", "한"}},
-      {936, {"汉", "漢", "ｱ", "한", "¥", "é"}},
-      {949, {"한", "漢", "똠", "€", "ア", "é"}},
-      {950, {"漢", "汉", "€", "碁", "é"}},
-  };
-  for (const auto& c : cases) {
-    CodePageEncoder encoder(c.codePage);
-    const auto expected = testing::ReferenceEncode(c.codePage, c.characters);
-    for (std::size_t i = 0; i < c.characters.size(); ++i) {
-      EXPECT_EQ(Hex(EncodeCharacter(encoder, c.characters[i])), Hex(expected[i]))
-          << c.codePage << " " << c.characters[i];
-    }
-  }
-}
+using testing::EncodeCharacter;
+using testing::Hex;
 
 // Where Windows' own conversion without best fit (WideCharToMultiByte with WC_NO_BEST_FIT_CHARS)
 // differs from glibc's iconv, Python's codecs or both.

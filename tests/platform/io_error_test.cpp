@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/file.h"
-#include "platform/posix/system_call.h"
 #include "support/test_support.h"
 
 namespace kelvane {
@@ -18,20 +17,6 @@ TEST(IoError, MessageFollowsTheCode) {
   EXPECT_EQ(IoError(5, EACCES).what(), std::string("File access denied"));
   EXPECT_EQ(IoError(112, ENOSPC).what(), std::string("I/O error 112"));
   EXPECT_EQ(IoError(1117, EIO).what(), std::string("I/O error 1117"));
-}
-
-TEST(IoError, ErrnoMapsToTheWindowsCodeOfTheSameCause) {
-  const struct {
-    int error;
-    int code;
-  } cases[] = {
-      {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},         {EACCES, 5},   {EPERM, 5},
-      {EROFS, 5},   {EISDIR, 5},  {ETXTBSY, 5},        {ENOSPC, 112}, {EDQUOT, 112},
-      {EIO, 1117},  {EFBIG, 223}, {ENAMETOOLONG, 206},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WindowsCodeFor(c.error, "file"), c.code) << "errno " << c.error;
-  }
 }
 
 // Windows tells a missing file from a missing folder; the real file system must give the same.

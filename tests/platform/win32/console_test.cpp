@@ -1,5 +1,4 @@
-// What the console program does its own way on Windows: the warning after a decrypt told by file
-// signatures, there being no libmagic; arguments taken apart and their wildcards expanded by the
+// The console program's arguments on Windows: taken apart and their wildcards expanded by the
 // program, there being no shell that does it.
 
 #include "platform/console.h"
@@ -9,32 +8,14 @@
 
 #include <filesystem>
 
-#include "cli/command_line.h"
 #include "platform/io_error.h"
 #include "platform/win32/system_call.h"
 #include "platform/win32/wildcards.h"
-#include "recover/random_data_hint.h"
 #include "support/test_support.h"
 #include "text/windows_command_line.h"
 
 namespace kelvane::cli {
 namespace {
-
-TEST(RandomDataOnWindows, NoiseWarnsAndAKnownFormatDoesNot) {
-  testing::TempDir dir;
-  const std::vector<std::uint8_t> noise = testing::PatternBytes(64 << 10);
-  testing::WriteBytes("noise", noise);
-  EXPECT_TRUE(LooksLikeRandomData("noise"));
-  for (const std::string& signature : {std::string("PK\x03\x04"), std::string("\x1F\x8B"),
-                                       std::string("%PDF"), std::string("7z\xBC\xAF\x27\x1C")}) {
-    std::vector<std::uint8_t> known = noise;
-    std::copy(signature.begin(), signature.end(), known.begin());
-    testing::WriteBytes("known", known);
-    EXPECT_FALSE(LooksLikeRandomData("known")) << signature;
-  }
-  testing::WriteBytes("text", std::vector<std::uint8_t>(64 << 10, 'a'));
-  EXPECT_FALSE(LooksLikeRandomData("text"));
-}
 
 // The program takes its command line apart itself, to know what stood in quotes: it must get the
 // very arguments the system's own parser gives.
@@ -87,19 +68,6 @@ TEST(WindowsArguments, WildcardsStandForTheFilesTheSystemMatches) {
       EXPECT_EQ(error.Pattern(), pattern);
     }
   }
-}
-
-// Names that differ in letter case only name one file here: the second result would replace the
-// first.
-TEST(WindowsArguments, InputsWhoseBaseNamesDifferInCaseOnlyAreRefused) {
-  EXPECT_EQ(SharedBaseName({"a.txt", R"(sub\A.TXT)"}, "out"),
-            R"(a.txt and sub\A.TXT would both be written to out\A.TXT)");
-  EXPECT_EQ(
-      SharedBaseName({"\xC3\xA9t\xC3\xA9", "sub/\xC3\x89T\xC3\x89"}, "out"),
-      "\xC3\xA9t\xC3\xA9 and sub/\xC3\x89T\xC3\x89 would both be written to out/\xC3\x89T\xC3\x89");
-  EXPECT_EQ(SharedBaseName({"a.txt", R"(sub\b.txt)", "C:B.txt"}, "out"),
-            R"(sub\b.txt and C:B.txt would both be written to out\B.txt)");
-  EXPECT_EQ(SharedBaseName({"a.txt", R"(sub\b.txt)"}, "out"), std::nullopt);
 }
 
 }  // namespace

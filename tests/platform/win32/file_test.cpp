@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "age/age_runs.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "platform/io_error.h"
@@ -208,35 +207,6 @@ TEST_F(WindowsFiles, AFailureOrAStopLeavesNoCopyAndTheOutputAsItWas) {
   EXPECT_EQ(ReadBytes("out"), Bytes{7});
   EXPECT_EQ(testing::FilesIn(dir.Path()), (Lines{"in", "out"}));
   EXPECT_EQ(testing::OpenDescriptorCount(), handles);
-}
-
-// A file made at the name after keygen looked is kept, and keygen says so: the move that names
-// the identity file may not replace.
-TEST_F(WindowsFiles, KeygenReplacesNoFileMadeAfterItLooked) {
-  const Bytes theirs = {'k', 'e', 'y'};
-  for (const bool madeMeanwhile : {true, false}) {
-    SCOPED_TRACE(madeMeanwhile);
-    std::filesystem::remove("me.key");
-    bool moved = false;
-    const std::string error = testing::ErrorOf([&] {
-      testing::ScopedFaults faults([&](FileOp op, const std::string&) {
-        if (op == FileOp::Rename && !moved && madeMeanwhile) WriteBytes("me.key", theirs);
-        moved = moved || op == FileOp::Rename;
-        return 0;
-      });
-      GenerateIdentity("me.key", nullptr);
-    });
-    EXPECT_TRUE(moved);
-    EXPECT_EQ(testing::FilesIn(dir.Path()), Lines{"me.key"});
-    if (madeMeanwhile) {
-      EXPECT_EQ(error, "the file exists; a new identity replaces no file");
-      EXPECT_EQ(ReadBytes("me.key"), theirs);
-    } else {
-      EXPECT_EQ(error, "");
-      const Bytes key = ReadBytes("me.key");
-      EXPECT_NE(std::string(key.begin(), key.end()).find("\nAGE-SECRET-KEY-1"), std::string::npos);
-    }
-  }
 }
 
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;

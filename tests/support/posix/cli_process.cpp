@@ -1,4 +1,4 @@
-#include "support/cli_process.h"
+#include "support/posix/cli_process.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/cli_process.h"
+#include "support/posix/cli_process.h"
 #include "support/reference_cipher.h"
 #include "support/sample_files.h"
 #include "support/test_support.h"

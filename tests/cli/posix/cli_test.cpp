@@ -16,8 +16,8 @@
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/password_seeds.h"
-#include "support/cli_process.h"
 #include "support/keystream_reference.h"
+#include "support/posix/cli_process.h"
 #include "support/sample_files.h"
 #include "support/test_support.h"
 
