@@ -15,7 +15,10 @@ set(KELVANE_PORTABLE_platform_tests
   text/path_name_test.cpp
   text/windows_command_line_test.cpp
   platform/io_error_test.cpp
-  platform/code_page_test.cpp)
+  platform/code_page_test.cpp
+  platform/console_test.cpp
+  platform/clock_test.cpp
+  platform/current_folder_test.cpp)
 set(KELVANE_PORTABLE_cipher_tests
   keystream/random_source_test.cpp
   cipher/password_seeds_test.cpp
@@ -32,6 +35,7 @@ set(KELVANE_PORTABLE_age_tests
   age/age_format_test.cpp
   age/age_runs_test.cpp)
 set(KELVANE_PORTABLE_cli_tests
+  cli/command_line_test.cpp
   cli/console_report_test.cpp
   cli/age_command_line_test.cpp
   cli/recover_cli_test.cpp)
