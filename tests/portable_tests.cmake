@@ -18,7 +18,8 @@ set(KELVANE_PORTABLE_platform_tests
   platform/code_page_test.cpp
   platform/console_test.cpp
   platform/clock_test.cpp
-  platform/current_folder_test.cpp)
+  platform/current_folder_test.cpp
+  runs/run_observer_test.cpp)
 set(KELVANE_PORTABLE_cipher_tests
   keystream/random_source_test.cpp
   cipher/password_seeds_test.cpp
