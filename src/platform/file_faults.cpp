@@ -66,6 +66,8 @@ const char* FileOpName(FileOp op) {
       return "terminal-mode";
     case FileOp::Signals:
       return "signals";
+    case FileOp::Wait:
+      return "wait";
     case FileOp::Clock:
       return "clock";
     case FileOp::CurrentFolder:

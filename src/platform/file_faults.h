@@ -40,6 +40,7 @@ enum class FileOp {
   // Not on a file: the path of such a call names what it works on, or is empty.
   TerminalMode,   // whether a terminal or console it is, asking or setting its mode
   Signals,        // catching a signal or a console's Ctrl-C, giving it back, raising one
+  Wait,           // waiting until a stream can be read or written (poll)
   Clock,          // reading the system's clock
   CurrentFolder,  // asking the process's current folder
   EnterFolder,    // changing it

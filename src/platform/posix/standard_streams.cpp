@@ -19,7 +19,10 @@ void WaitUntilReady(int fd, short events, const std::atomic<std::uint8_t>* stop)
   sigemptyset(&stopSignals);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
   sigset_t during;
-  ::pthread_sigmask(SIG_BLOCK, &stopSignals, &during);
+  // Where they cannot be held back, the wait is a plain one: a stop then waits for the stream.
+  const bool held = SystemCall(FileOp::Signals, {}, fd, [&] {
+                      return ::pthread_sigmask(SIG_BLOCK, &stopSignals, &during);
+                    }) == 0;
   bool stopped = false;
   for (;;) {
     if (stop != nullptr && stop->load() != 0) {
@@ -28,9 +31,15 @@ void WaitUntilReady(int fd, short events, const std::atomic<std::uint8_t>* stop)
     }
     pollfd ready{fd, events, 0};
     // Errors and a closed end show as ready: the read or write that follows tells them.
-    if (::ppoll(&ready, 1, nullptr, &during) >= 0 || errno != EINTR) break;
+    const int waited = SystemCallOnce(FileOp::Wait, {}, fd, [&] {
+      return ::ppoll(&ready, 1, nullptr, held ? &during : nullptr);
+    });
+    if (waited >= 0 || errno != EINTR) break;
   }
-  ::pthread_sigmask(SIG_SETMASK, &during, nullptr);
+  if (held) {
+    (void)SystemCall(FileOp::Signals, {}, fd,
+                     [&] { return ::pthread_sigmask(SIG_SETMASK, &during, nullptr); });
+  }
   if (stopped) throw StoppedWhileWaiting();
 }
 
@@ -54,13 +63,15 @@ void WriteStandardOutput(const void* buffer, std::size_t count,
                          const std::atomic<std::uint8_t>* stop) {
   // A reader that has gone is told as an error with its message, not by SIGPIPE ending the
   // program without a word.
-  static const bool brokenPipeIsAnError = [] {
+  // Asked again by the next write until the system has taken it.
+  static std::atomic<bool> brokenPipeIsAnError{false};
+  if (!brokenPipeIsAnError) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    return ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
-  }();
-  (void)brokenPipeIsAnError;
+    brokenPipeIsAnError = SystemCall(FileOp::Signals, {}, STDOUT_FILENO,
+                                     [&] { return ::sigaction(SIGPIPE, &ignore, nullptr); }) == 0;
+  }
   const char* bytes = static_cast<const char*>(buffer);
   while (count > 0) {
     WaitUntilReady(STDOUT_FILENO, POLLOUT, stop);
