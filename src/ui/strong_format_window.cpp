@@ -33,8 +33,8 @@ TStrongFormatForm::~TStrongFormatForm() = default;
 void TStrongFormatForm::CreateComponents() {
   FileDialog = std::make_unique<forms::TOpenDialog>(this, "FileDialog");
   FileDialog->Filter = "*.*";
-  // The current directory is where the main window's runs put their working file: the folder
-  // of the file chosen last in one of its views, which a choice here must not move.
+  // A choice here leaves the current folder alone: it is where the main window's runs put their
+  // working file, the folder of the file chosen last in one of its views.
   const auto row = [this](const char* labelName, const char* caption, const char* editName,
                           const char* accessibleName, int top, int width, TLabel*& label,
                           TEdit*& edit) {

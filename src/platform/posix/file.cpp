@@ -286,7 +286,8 @@ mode_t CurrentUmask() {
     while (const std::size_t n = file.Read(block, sizeof block)) status.append(block, n);
     file.Close();
   } catch (const IoError& error) {
-    // Without /proc, the mask most systems start with.
+    // Without /proc, the mask most systems start with. One that is there but cannot be read is
+    // an error: guessing 022 could leave a result readable by others under a private mask.
     if (error.Errno() != ENOENT) throw;
     return 022;
   }
