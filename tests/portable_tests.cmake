@@ -37,6 +37,7 @@ set(KELVANE_PORTABLE_age_tests
   age/age_runs_test.cpp)
 set(KELVANE_PORTABLE_cli_tests
   cli/command_line_test.cpp
+  cli/password_input_test.cpp
   cli/console_report_test.cpp
   cli/age_command_line_test.cpp
   cli/recover_cli_test.cpp)
