@@ -27,7 +27,10 @@ std::string Ask(const AskKeyPassphrase& ask, const std::string& path) {
   }
   std::optional<std::string> passphrase = ask(path);
   if (!passphrase) throw AgeError("no passphrase given for the identity file", path);
-  return std::move(*passphrase);
+  // A copy, and the asker's wiped: a moved short string may leave its bytes behind.
+  std::string taken = *passphrase;
+  WipeString(*passphrase);
+  return taken;
 }
 
 AgeError WrongPassphrase(const std::string& path) {

@@ -124,7 +124,8 @@ class KeyPassphrases {
       } catch (const IoError& error) {
         throw age::AgeError(UnreadablePassword(error), file);
       }
-      known = given_.emplace(file, std::move(passphrase)).first;
+      known = given_.emplace(file, passphrase).first;
+      WipeString(passphrase);
     }
     if (known->second.empty()) return std::nullopt;
     return known->second;
@@ -134,23 +135,21 @@ class KeyPassphrases {
   std::map<std::string, std::string> given_;
 };
 
-// The new passphrase of a protected identity, asked twice; or the exit status of a refusal.
-std::variant<std::string, int> NewKeyPassphrase(bool fromStdin) {
+// The new passphrase of a protected identity, asked twice, into `passphrase`; or the exit status
+// of a refusal.
+std::optional<int> AskNewKeyPassphrase(bool fromStdin, std::string& passphrase) {
   try {
     PasswordAsker asker(fromStdin);
     if (!asker.Usable()) return Refuse(NoTerminalToAskOn);
-    std::string passphrase = asker.Ask("New passphrase: ", kLongestPassphrase);
+    passphrase = asker.Ask("New passphrase: ", kLongestPassphrase);
     std::string again = asker.Again("Verify new passphrase: ", passphrase, kLongestPassphrase);
     const WipeOnExit wipeAgain(again);
-    if (passphrase.empty() || passphrase != again) {
-      WipeString(passphrase);
-      return Refuse(again.empty() ? "no passphrase given; the identity is not written"
-                                  : "the two passphrases are not identical");
-    }
-    return passphrase;
+    if (passphrase.empty()) return Refuse("no passphrase given; the identity is not written");
+    if (passphrase != again) return Refuse("the two passphrases are not identical");
   } catch (const IoError& error) {
     return Refuse(UnreadablePassword(error));
   }
+  return std::nullopt;
 }
 
 // Runs a keygen's work on the key file `path`; its error told as the window's default box, after
@@ -186,9 +185,9 @@ int Keygen(const Invocation& invocation) {
   std::string passphrase;
   const WipeOnExit wipePassphrase(passphrase);
   if (invocation.keyPassphrase) {
-    auto asked = NewKeyPassphrase(invocation.passwordStdin);
-    if (const int* status = std::get_if<int>(&asked)) return *status;
-    passphrase = std::move(std::get<std::string>(asked));
+    if (const auto refused = AskNewKeyPassphrase(invocation.passwordStdin, passphrase)) {
+      return *refused;
+    }
   }
   return OnKeyFile(path, [&] {
     std::string text;
