@@ -113,7 +113,13 @@ TEST_F(SshKeysTest, KeysAgeDoesNotTakeAreRefusedByName) {
   EXPECT_EQ(refusal(Text("ecdsa.pub")),
             "an SSH key of type ecdsa-sha2-nistp256, which age does not take (only ssh-ed25519 and "
             "ssh-rsa)");
-  EXPECT_EQ(refusal("ssh-ed25519 AAAAnotakey"), "a malformed ssh-ed25519 key");
+  // Not base64 of a key; y = 2, on no point of the curve; y = p, out of the field.
+  for (const char* bad :
+       {"ssh-ed25519 AAAAnotakey",
+        "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAIAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIO3///////////////////////////////////////9/"}) {
+    EXPECT_EQ(refusal(bad), "a malformed ssh-ed25519 key") << bad;
+  }
 
   WriteBytes("plain", PatternBytes(10));
   AgeSealing sealing;
