@@ -1,6 +1,13 @@
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "forms/forms.h"
+#include "forms/single_instance.h"
+#include "forms/threads.h"
+#include "platform/console.h"
+#include "platform/current_folder.h"
 #include "platform/secrets.h"
 #include "ui/startup.h"
 
@@ -12,7 +19,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   forms::TApplication application(argc, argv);
+  std::vector<std::string> arguments;
+  std::string unreadArguments;
+  try {
+    arguments = kelvane::CommandLineArguments(argc, argv);
+  } catch (const std::exception& error) {
+    unreadArguments = error.what();  // a wildcard no file matches: told once the window shows
+  }
+  const std::vector<std::string> message = StartMessage(kelvane::CurrentFolder(), arguments);
+  // One window per user session: a later start hands its files to it and ends.
+  forms::TSingleInstance instance(kInstanceName);
+  if (!RunsTheWindow(instance, message)) return 0;
   CreateForms(application);
+  instance.OnMessage = [](const std::vector<std::string>& handed) { OpenStart(handed); };
+  // Once the main window shows, so that the window the files open in comes in front of it.
+  forms::TThread::Queue(nullptr, [message, unreadArguments] {
+    if (!unreadArguments.empty()) throw std::runtime_error(unreadArguments);
+    OpenStart(message);
+  });
   const int result = application.Run();
   DestroyForms();
   return result;

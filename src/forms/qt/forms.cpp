@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -14,6 +15,7 @@ class FormWindow : public QMainWindow {
  public:
   explicit FormWindow(TForm* form) : form_(form), client_(new QWidget(this)) {
     setCentralWidget(client_);
+    setAcceptDrops(true);  // what the controls under the drop do not take comes here
   }
 
   QWidget* Client() const { return client_; }
@@ -43,6 +45,19 @@ class FormWindow : public QMainWindow {
     QMainWindow::keyPressEvent(event);
   }
 
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const std::vector<String> files = DroppedFiles(event->mimeData());
+    if (files.empty()) return;
+    event->acceptProposedAction();
+    Dispatch([&](TObject* sender) { form_->OnDropFiles(sender, files); }, form_);
+  }
+
   void closeEvent(QCloseEvent* event) override {
     bool canClose = true;
     if (form_->OnCloseQuery) {
@@ -58,6 +73,16 @@ class FormWindow : public QMainWindow {
   }
 
  private:
+  // The local files a drag carries, when the form takes drops.
+  std::vector<String> DroppedFiles(const QMimeData* data) const {
+    std::vector<String> files;
+    if (!form_->OnDropFiles || data == nullptr || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+      if (url.isLocalFile()) files.push_back(FromQString(url.toLocalFile()));
+    }
+    return files;
+  }
+
   TForm* form_;
   QWidget* client_;
 };
