@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,13 +47,13 @@ class FormWindow : public QMainWindow {
   }
 
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!DroppedFiles(event).empty()) event->acceptProposedAction();
   }
   void dragMoveEvent(QDragMoveEvent* event) override {
-    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!DroppedFiles(event).empty()) event->acceptProposedAction();
   }
   void dropEvent(QDropEvent* event) override {
-    const std::vector<String> files = DroppedFiles(event->mimeData());
+    const std::vector<String> files = DroppedFiles(event);
     if (files.empty()) return;
     event->acceptProposedAction();
     Dispatch([&](TObject* sender) { form_->OnDropFiles(sender, files); }, form_);
@@ -73,10 +74,14 @@ class FormWindow : public QMainWindow {
   }
 
  private:
-  // The local files a drag carries, when the form takes drops.
-  std::vector<String> DroppedFiles(const QMimeData* data) const {
+  // The local files a drag carries, when the form takes drops. A read-only box refuses a drop, and
+  // the window does not take it in the box's place: the box is read-only while a run reads it.
+  std::vector<String> DroppedFiles(const QDropEvent* event) const {
     std::vector<String> files;
+    const QMimeData* data = event->mimeData();
     if (!form_->OnDropFiles || data == nullptr || !data->hasUrls()) return files;
+    const auto* box = qobject_cast<const QLineEdit*>(childAt(event->position().toPoint()));
+    if (box != nullptr && box->isReadOnly()) return files;
     for (const QUrl& url : data->urls()) {
       if (url.isLocalFile()) files.push_back(FromQString(url.toLocalFile()));
     }

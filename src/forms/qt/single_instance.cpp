@@ -33,6 +33,13 @@ QString PlaceFor(const String& name) {
   return folder + "/" + ToQString(name) + (session.isEmpty() ? "" : "-" + session);
 }
 
+// Whether a running process holds the lock of the name.
+bool Held(const QString& place) {
+  QLockFile lock(place + ".lock");
+  lock.setStaleLockTime(0);
+  return !lock.tryLock(0) && lock.error() == QLockFile::LockFailedError;
+}
+
 QByteArray Encoded(const std::vector<String>& message) {
   QStringList list;
   for (const String& part : message) list.push_back(ToQString(part));
@@ -102,7 +109,7 @@ bool TSingleInstance::Send(const std::vector<String>& message) {
     socket.connectToServer(native_->place);
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
     // The running one may hold the lock and not listen yet; or none may run any more.
-    if (deadline.hasExpired()) return false;
+    if (deadline.hasExpired() || !Held(native_->place)) return false;
     QThread::msleep(20);
   }
   socket.write(Encoded(message));
