@@ -16,6 +16,16 @@ constexpr DWORD kHandOverMilliseconds = 5000;
 constexpr ULONG_PTR kMessageMark = 0x4B454C56;  // "KELV"
 constexpr wchar_t kInstanceClass[] = L"KelvaneInstance";
 
+std::wstring MutexName(const std::wstring& name) { return L"Local\\" + name; }
+
+// Whether a running process holds the name's mutex.
+bool Held(const std::wstring& name) {
+  HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, MutexName(name).c_str());
+  if (mutex == nullptr) return ::GetLastError() != ERROR_FILE_NOT_FOUND;
+  ::CloseHandle(mutex);
+  return true;
+}
+
 LRESULT CALLBACK InstanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -58,7 +68,7 @@ bool TSingleInstance::Claim() {
   if (native_->window != nullptr) return true;
   // The session's own namespace: another user's, or another session's, program is not this one.
   // The system lets go of the mutex of a program that crashed.
-  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + native_->name).c_str());
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(native_->name).c_str());
   if (mutex != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
     ::CloseHandle(mutex);
     return false;
@@ -89,8 +99,8 @@ bool TSingleInstance::Send(const std::vector<String>& message) {
   const ULONGLONG deadline = ::GetTickCount64() + kHandOverMilliseconds;
   HWND running = nullptr;
   while ((running = ::FindWindowW(kInstanceClass, native_->name.c_str())) == nullptr) {
-    // The running one may not have made its window yet.
-    if (::GetTickCount64() >= deadline) return false;
+    // The running one may not have made its window yet; or none may run any more.
+    if (::GetTickCount64() >= deadline || !Held(native_->name)) return false;
     ::Sleep(20);
   }
   // The running one may bring its window to the front, as this start would have.
