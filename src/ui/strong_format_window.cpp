@@ -204,6 +204,8 @@ void TStrongFormatForm::OpenFiles(const std::vector<std::string>& files, bool de
       decrypt ? kelvane::StartTarget::StrongDecrypt : kelvane::StartTarget::StrongEncrypt;
   InputEdit->SetText(files.front());
   OutputEdit->SetText(kelvane::ProposedOutput(job, files.front()));
+  // Another file's passphrase is not this one's.
+  for (TEdit* box : {PassphraseEdit, VerifyPassphraseEdit}) box->SetText("");
   SetDefaultButton(decrypt ? DecryptButton : EncryptButton);
   PassphraseEdit->SetFocus();
 }
