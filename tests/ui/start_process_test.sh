@@ -5,7 +5,8 @@
 # there decrypts it); a second `kelvane b.age` hands the file to the running window and ends, and
 # the Strong Format window decrypts it with the passphrase and Enter; a third `kelvane c.txt`
 # gives that window c.txt to encrypt; the process list holds one kelvane all along. Killed, the
-# window leaves its socket behind, and the next start takes it over.
+# window leaves its socket behind, and the next start takes it over: `kelvane b.age` as the first
+# start opens the Strong Format window ready to decrypt, and `kelvane c.txt` then adds c.txt to it.
 # Usage: start_process_test.sh KELVANE KELVANE_CLI
 set -euo pipefail
 gui=$(realpath "$1")
@@ -19,7 +20,12 @@ work=$(mktemp -d)
 display_pid=""
 first=""
 cleanup() {
-  [[ -n $first ]] && kill -9 "$first" 2>/dev/null || true
+  if [[ -n $first ]]; then
+    {
+      kill -9 "$first"
+      wait "$first"
+    } 2>/dev/null || true
+  fi
   [[ -n $display_pid ]] && kill "$display_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -106,14 +112,26 @@ check "still one kelvane" only_first
 check "a missing file ends the later start too" timeout 30 "$gui" --burn gone.txt
 check "and starts nothing" only_first
 
-# A window killed leaves its lock and socket; the next start runs the window itself.
-kill -9 "$first"
-wait "$first" 2>/dev/null || true
+# A window killed leaves its lock and socket; the next start runs the window itself: `kelvane
+# b.age` opens the Strong Format window ready to decrypt, and a later `kelvane c.txt` adds c.txt.
+{
+  kill -9 "$first"
+  wait "$first" || true
+} 2>/dev/null  # bash's word of the kill: wanted here
 first=""
 no_window() { [[ -z $(window_named Kelvane) ]]; }
 wait_for 10 no_window
-"$gui" c.txt &
+rm b c.txt.age
+"$gui" b.age &
 first=$!
 check "after a crash the next start shows its window" wait_for 60 has_window "Strong Format"
 check "and is the one kelvane" only_first
+type_in "Strong Format" "correct horse" Return
+check "b.age, given to the first start, decrypts with Enter" wait_for 60 file_is b plain.txt
+close_box
+check "c.txt is handed over" timeout 30 "$gui" c.txt
+check "and no second kelvane runs" only_first
+type_in "Strong Format" "new words" Tab "new words" Return
+check "c.txt encrypts in that window" wait_for 60 starts_as_age c.txt.age
+close_box
 report

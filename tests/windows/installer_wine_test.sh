@@ -144,7 +144,7 @@ installed() {  # NAME MODE DIR: the files, the shortcut and the Uninstall key of
 
 reg_value() {  # KEY NAME: a value's data, "" for the key's default value's
   local name=${2:-(Default)} shown
-  if [[ -z $2 ]]; then
+  if [[ -z ${2:-} ]]; then
     shown=$(wine reg query "$1" /ve 2>/dev/null | tr -d '\r') || true
   else
     shown=$(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || true
@@ -196,7 +196,7 @@ shows_view() {  # NAME TITLE LINE...: waits a while for the window to show them
   shift
   if ! within 60 shows "$@"; then
     echo "  $1 shows:" >&2
-    wine "$window_text" "$1" 2>/dev/null | tr -d '\r' | sed 's/^/    /' >&2
+    { wine "$window_text" "$1" 2>/dev/null || true; } | tr -d '\r' | sed 's/^/    /' >&2
     check "$name" false
     return
   fi
