@@ -190,6 +190,7 @@ Function RegisterFileTypes
   ; Installed again, the keys the first install made are still its own.
   ReadRegStr $MadeClassKeys SHCTX "${UNINSTALL_KEY}" "${MADE_CLASS_KEYS_VALUE}"
   ${If} $MadeClassKeys == ""
+    !insertmacro NoteIfMissing "${CLASSES}" classes
     !insertmacro NoteIfMissing "${CLASSES}\.age" age
     !insertmacro NoteIfMissing "${CLASSES}\*" star
     !insertmacro NoteIfMissing "${CLASSES}\*\shell" shell
@@ -233,6 +234,8 @@ Function un.UnregisterFileTypes
   ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}\*\shell" ${|}
   ${UnStrStr} $0 $MadeClassKeys "star;"
   ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}\*" ${|}
+  ${UnStrStr} $0 $MadeClassKeys "classes;"
+  ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}" ${|}
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 FunctionEnd
 

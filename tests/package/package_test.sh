@@ -97,6 +97,10 @@ if [[ ${KELVANE_INSTALL_DEB:-0} == 1 && $(id -u) -eq 0 ]]; then
   trap 'dpkg -r kelvane >/dev/null; rm -rf "$tree" "$files"' EXIT
   [[ -f /usr/share/mime/application/x-age-encrypted.xml ]] ||
     fail "the package's triggers did not update the MIME database"
+  grep -q '^application/x-age-encrypted=.*org.example.Kelvane.desktop' \
+    /usr/share/applications/mimeinfo.cache ||
+    fail "the package's triggers did not update the desktop database"
+  asked="the system, with the package installed"
 else
   data=$files/data
   mkdir -p "$data/mime/packages" "$data/applications"
@@ -105,6 +109,7 @@ else
   cp "$entry" "$data/applications/"
   update-desktop-database "$data/applications"
   desktop+=(XDG_DATA_HOME="$data")
+  asked="a scratch data folder filled from the package"
 fi
 for file in b.age binary armored; do
   type=$("${desktop[@]}" xdg-mime query filetype "$files/$file")
@@ -114,6 +119,7 @@ type=$("${desktop[@]}" xdg-mime query filetype "$files/plain.txt")
 [[ $type == text/plain ]] || fail "plain.txt is of type '$type'"
 program=$("${desktop[@]}" xdg-mime query default application/x-age-encrypted)
 [[ $program == org.example.Kelvane.desktop ]] || fail "age files open with '$program'"
+echo "age files' type and program: as they should be, asked of $asked"
 appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/org.example.Kelvane.metainfo.xml" ||
   fail "the metainfo does not validate"
 [[ $("$tree/usr/bin/kelvane-cli" --version) == "kelvane-cli $version" ]] ||

@@ -48,7 +48,7 @@ has_window() { [[ -n $(window_named "$1") ]]; }
 ours() {
   local pid
   for pid in $(pgrep -x kelvane || true); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
       echo "$pid"
   done
   return 0

@@ -207,7 +207,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 kelvanes() {
   local pid
   for pid in $(pgrep -f 'kelvane\.exe' || true); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
   return 0
 }

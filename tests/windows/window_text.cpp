@@ -35,10 +35,9 @@ BOOL CALLBACK Show(HWND control, LPARAM) {
   std::wstring text(1024, L'\0');
   text.resize(static_cast<std::size_t>(
       ::SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-  std::string flags;
-  if (control == focused) flags += "focus ";
+  std::string flags = control == focused ? "focus" : "";
   if ((::GetWindowLongW(control, GWL_STYLE) & ES_PASSWORD) != 0 && std::wstring(name) == L"Edit") {
-    flags += "password";
+    flags += flags.empty() ? "password" : " password";
   }
   std::printf("%s|%s|%s\n", Utf8(name).c_str(), Utf8(text).c_str(), flags.c_str());
   return TRUE;
