@@ -2,6 +2,7 @@
 // delivers it to the window under the mouse, and one program per session over a local socket,
 // taken over from a program that crashed.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "forms/qt/native.h"
 #include "forms/single_instance.h"
 #include "platform/quoted_name.h"
+#include "ui/startup.h"
 #include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
@@ -90,6 +92,19 @@ TEST_F(WindowsTest, FilesDroppedAnywhereOnAWindowOpenAsAStartWithThemWould) {
   EXPECT_TRUE(DropFiles(StrongFormatForm, StrongFormatForm->StatusBar, {dir / "folder"}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Error: " + QuoteName(dir / "folder") + " is a folder, not a file");
+}
+
+TEST_F(WindowsTest, ADeviceOrAPipeIsNamedInABoxAndOpensNothing) {
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  for (const std::string& file : {std::string("/dev/null"), dir / "pipe"}) {
+    messages.clear();
+    OpenStart(StartMessage("/", {"--decrypt", file}));
+    EXPECT_EQ(
+        messages,
+        (std::vector<ShownMessage>{{forms::TMsgDlgType::mtError, "Error",
+                                    "Error: " + QuoteName(file) + " is not a regular file"}}));
+    EXPECT_TRUE(VisibleWorkArea().empty());
+  }
 }
 
 TEST_F(WindowsTest, AWindowWithoutADropHandlerTakesNoDrop) {
