@@ -53,7 +53,9 @@ set(KELVANE_PORTABLE_ui_tests
   ui/run_thread_test.cpp
   ui/layout_test.cpp
   ui/recover_window_test.cpp
-  ui/strong_format_window_test.cpp)
+  ui/strong_format_window_test.cpp
+  ui/window_start_test.cpp
+  ui/start_files_test.cpp)
 
 foreach(program ${KELVANE_PORTABLE_TEST_PROGRAMS} ui_tests)
   list(TRANSFORM KELVANE_PORTABLE_${program} PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -31,6 +31,13 @@ SetCompressor /SOLID /FINAL lzma
 ; that the uninstaller removes those too, and nothing it did not make.
 !define MADE_FOLDER_VALUE "KelvaneMadeFolder"
 !define MADE_KEY_VALUE "KelvaneMadeUninstallKey"
+; Where the files are: the age files' type, and a Kelvane submenu on every file's right-click menu,
+; under Software\Classes of the install's hive (HKCU, or HKLM for all users). What stood there
+; before stays: the keys above Kelvane's own that it made are noted, to go with it.
+!define CLASSES "Software\Classes"
+!define AGE_CLASS "Kelvane.AgeFile"
+!define MENU_KEY "${CLASSES}\*\shell\Kelvane"
+!define MADE_CLASS_KEYS_VALUE "KelvaneMadeClassKeys"
 
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
@@ -163,6 +170,75 @@ Function FindMadeFolder
   ${LoopUntil} $0 == ""
 FunctionEnd
 
+; Appends NAME to $MadeClassKeys when KEY is not there yet.
+!macro NoteIfMissing KEY NAME
+  ClearErrors
+  EnumRegKey $0 SHCTX "${KEY}" 0
+  ${If} ${Errors}
+    StrCpy $MadeClassKeys "$MadeClassKeys${NAME};"
+  ${EndIf}
+!macroend
+
+!macro MenuVerb VERB CAPTION
+  WriteRegStr SHCTX "${MENU_KEY}\shell\${VERB}" MUIVerb "${CAPTION}"
+  WriteRegStr SHCTX "${MENU_KEY}\shell\${VERB}\command" "" '"$INSTDIR\kelvane.exe" --${VERB} "%1"'
+!macroend
+
+Var MadeClassKeys
+
+Function RegisterFileTypes
+  ; Installed again, the keys the first install made are still its own.
+  ReadRegStr $MadeClassKeys SHCTX "${UNINSTALL_KEY}" "${MADE_CLASS_KEYS_VALUE}"
+  ${If} $MadeClassKeys == ""
+    !insertmacro NoteIfMissing "${CLASSES}" classes
+    !insertmacro NoteIfMissing "${CLASSES}\.age" age
+    !insertmacro NoteIfMissing "${CLASSES}\*" star
+    !insertmacro NoteIfMissing "${CLASSES}\*\shell" shell
+  ${EndIf}
+  ; A double click on an age file opens it in the Strong Format window, ready to decrypt; a type
+  ; another program has taken stays its own, with Kelvane offered under Open with.
+  WriteRegStr SHCTX "${CLASSES}\${AGE_CLASS}" "" "age encrypted file"
+  WriteRegStr SHCTX "${CLASSES}\${AGE_CLASS}\DefaultIcon" "" "$INSTDIR\kelvane.exe,0"
+  WriteRegStr SHCTX "${CLASSES}\${AGE_CLASS}\shell\open\command" "" '"$INSTDIR\kelvane.exe" --strong "%1"'
+  ReadRegStr $0 SHCTX "${CLASSES}\.age" ""
+  ${If} $0 == ""
+    WriteRegStr SHCTX "${CLASSES}\.age" "" "${AGE_CLASS}"
+  ${EndIf}
+  WriteRegStr SHCTX "${CLASSES}\.age\OpenWithProgids" "${AGE_CLASS}" ""
+  ; Right-click on any file: Kelvane > Encrypt, Decrypt, Burn, Move to the strong format.
+  WriteRegStr SHCTX "${MENU_KEY}" MUIVerb "Kelvane"
+  WriteRegStr SHCTX "${MENU_KEY}" SubCommands ""
+  WriteRegStr SHCTX "${MENU_KEY}" Icon "$INSTDIR\kelvane.exe,0"
+  !insertmacro MenuVerb encrypt "Encrypt"
+  !insertmacro MenuVerb decrypt "Decrypt"
+  !insertmacro MenuVerb burn "Burn"
+  !insertmacro MenuVerb strong "Move to the strong format"
+  ; Explorer shows the new type's icon without waiting for a restart.
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+FunctionEnd
+
+; Takes away what RegisterFileTypes wrote, and the keys above it that the install made.
+Function un.UnregisterFileTypes
+  ReadRegStr $MadeClassKeys SHCTX "${UNINSTALL_KEY}" "${MADE_CLASS_KEYS_VALUE}"
+  DeleteRegKey SHCTX "${CLASSES}\${AGE_CLASS}"
+  DeleteRegKey SHCTX "${MENU_KEY}"
+  ReadRegStr $0 SHCTX "${CLASSES}\.age" ""
+  ${If} $0 == "${AGE_CLASS}"
+    DeleteRegValue SHCTX "${CLASSES}\.age" ""
+  ${EndIf}
+  DeleteRegValue SHCTX "${CLASSES}\.age\OpenWithProgids" "${AGE_CLASS}"
+  DeleteRegKey /ifempty SHCTX "${CLASSES}\.age\OpenWithProgids"
+  ${UnStrStr} $0 $MadeClassKeys "age;"
+  ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}\.age" ${|}
+  ${UnStrStr} $0 $MadeClassKeys "shell;"
+  ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}\*\shell" ${|}
+  ${UnStrStr} $0 $MadeClassKeys "star;"
+  ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}\*" ${|}
+  ${UnStrStr} $0 $MadeClassKeys "classes;"
+  ${IfThen} $0 != "" ${|} DeleteRegKey /ifempty SHCTX "${CLASSES}" ${|}
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+FunctionEnd
+
 Section "Kelvane" SectionKelvane
   SectionIn RO
   ; Installed again, what the first install made still counts (its folders if in the same folder).
@@ -189,6 +265,10 @@ Section "Kelvane" SectionKelvane
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\Kelvane.lnk" "$INSTDIR\kelvane.exe" "" "$INSTDIR\kelvane.exe" 0
+  ; Send to: Explorer hands the chosen files to the window, whose content picks the view. The
+  ; folder is the installing user's own, also for an install for all users.
+  CreateShortcut "$SENDTO\Kelvane.lnk" "$INSTDIR\kelvane.exe" "" "$INSTDIR\kelvane.exe" 0
+  Call RegisterFileTypes
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "Kelvane"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayVersion "${VERSION}"
@@ -206,6 +286,9 @@ Section "Kelvane" SectionKelvane
   ${EndIf}
   ${If} $MadeKey == 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${MADE_KEY_VALUE}" 1
+  ${EndIf}
+  ${If} $MadeClassKeys != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "${MADE_CLASS_KEYS_VALUE}" "$MadeClassKeys"
   ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
@@ -240,6 +323,8 @@ Section "Uninstall"
       ${LoopUntil} $3 == $1
     ${EndIf}
     Delete "$SMPROGRAMS\Kelvane.lnk"
+    Delete "$SENDTO\Kelvane.lnk"
+    Call un.UnregisterFileTypes
     ReadRegDWORD $5 SHCTX "${UNINSTALL_KEY}" "${MADE_KEY_VALUE}"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     ${If} $5 = 1

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "forms/controls.h"
 
@@ -19,6 +20,8 @@ enum class TBorderStyle {
 
 // Whether the window may close now; the handler sets canClose to false to keep it open.
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+// Files dropped from the file manager: their full paths, in the order the drag gave them.
+using TDropFilesEvent = std::function<void(TObject* sender, const std::vector<String>& files)>;
 
 // A window with a client area in which its controls stand at fixed pixel positions. Closing the
 // application's main window ends the program; closing another window only hides it.
@@ -54,6 +57,10 @@ class TForm : public TWinControl {
   // program.
   void Close();
   TCloseQueryEvent OnCloseQuery;
+
+  // Files dropped anywhere on the window but on a box that takes a dropped file itself; the
+  // window takes no drop while this is empty.
+  TDropFilesEvent OnDropFiles;
 };
 
 // The application object: creates the forms, runs the message loop until the main form closes,

@@ -6,6 +6,7 @@
 #include "platform/machine_code_page.h"
 #include "recover/random_data_hint.h"
 #include "text/code_page.h"
+#include "ui/window_start.h"
 
 using forms::TButton;
 using forms::TEdit;
@@ -192,4 +193,19 @@ void TStrongFormatForm::LockInput(bool locked) {
   for (TButton* button : {InputBrowseButton, OutputBrowseButton, IdentityBrowseButton}) {
     button->SetEnabled(!locked);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The files the window is opened with: from the command line, a later start, or a drop.
+
+void TStrongFormatForm::OpenFiles(const std::vector<std::string>& files, bool decrypt) {
+  if (files.empty()) return;
+  const kelvane::StartTarget job =
+      decrypt ? kelvane::StartTarget::StrongDecrypt : kelvane::StartTarget::StrongEncrypt;
+  InputEdit->SetText(files.front());
+  OutputEdit->SetText(kelvane::ProposedOutput(job, files.front()));
+  // Another file's passphrase is not this one's.
+  for (TEdit* box : {PassphraseEdit, VerifyPassphraseEdit}) box->SetText("");
+  SetDefaultButton(decrypt ? DecryptButton : EncryptButton);
+  PassphraseEdit->SetFocus();
 }

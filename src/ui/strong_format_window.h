@@ -47,6 +47,7 @@ class TStrongFormatForm : public forms::TForm {
   void EncryptButtonClick(forms::TObject* sender);
   void DecryptButtonClick(forms::TObject* sender);
   void StopButtonClick(forms::TObject* sender);
+  void OpenFiles(const std::vector<std::string>& files, bool decrypt);
 
   bool RunInProgress() const { return run_ != nullptr && run_->InProgress(); }
 

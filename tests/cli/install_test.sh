@@ -28,7 +28,7 @@ entry=$prefix/share/applications/org.example.Kelvane.desktop
 # Hints are advice on categories, not faults; errors and warnings are.
 complaints=$(desktop-file-validate "$entry" 2>&1 | grep -v ': hint: ' || true)
 [[ -z $complaints ]] || fail "desktop entry: $complaints"
-grep -qx 'Exec=kelvane' "$entry" || fail "the desktop entry does not start kelvane"
+grep -qx 'Exec=kelvane %F' "$entry" || fail "the desktop entry does not start kelvane with the files"
 grep -qx 'Icon=org.example.Kelvane' "$entry" || fail "the desktop entry names another icon"
 
 icons=$prefix/share/icons/hicolor

@@ -8,6 +8,8 @@ endif()
 
 # Starts a program under another first word of its command line, as a launcher may.
 add_executable(launch_as launch_as.cpp)
+# Tells what another program's window shows: its controls' texts and which has the focus.
+add_executable(window_text window_text.cpp)
 
 # kelvane.exe driven with the mouse and the keyboard, and the installer installing and removing it,
 # under Wine on an X display (xvfb-run), against the Linux console program built beside this tree

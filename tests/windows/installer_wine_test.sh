@@ -3,7 +3,13 @@
 # files; a silent install for the current user and one for all users each put the programs, the
 # Start-menu shortcut and the Uninstall key where they belong, the installed programs run (the
 # window only where there is a display), and the silent uninstall leaves the prefix's files and
-# registry as they were; files of the user's own in the install folder stay. On a display, an install
+# registry as they were; files of the user's own in the install folder stay. Each install registers
+# the age files' type (opened by the Strong Format window), the Kelvane submenu on every file and
+# Send to Kelvane in its hive; on a display the submenu's command lines, run as Explorer runs them,
+# open the view each names with the file in it and the focus on the password box, the later ones
+# handing their file to the running window, and an age file started through its type opens in the
+# Strong Format window (for all users: Wine's HKEY_CLASSES_ROOT does not take the user's own
+# classes); the uninstall takes every key and shortcut away again. On a display, an install
 # walked through its pages by Enter shows Kelvane's picture on the welcome and finish pages, and the
 # finish page's "Run Kelvane", ticked, starts the program; a silent install starts nothing.
 # Usage: installer_wine_test.sh SETUP_EXE ZIP GUI_EXE CLI_EXE
@@ -13,6 +19,7 @@ setup=$(realpath "$1")
 zip=$(realpath "$2")
 gui=$(realpath "$3")
 cli=$(realpath "$4")
+window_text=$(dirname "$gui")/window_text.exe
 here=$(dirname "$(realpath "$0")")
 version=$(basename "$setup" | sed -n 's/^kelvane-\(.*\)-setup\.exe$/\1/p')
 [[ -n $version ]] || { echo "installer_wine_test.sh: $setup is no kelvane-VERSION-setup.exe" >&2; exit 2; }
@@ -132,6 +139,118 @@ installed() {  # NAME MODE DIR: the files, the shortcut and the Uninstall key of
     equal "$(value QuietUninstallString)" "\"$dir\\uninstall.exe\" /$mode /S"
   check "$name: no Uninstall key in $other" absent "$other\\$key"
   quiet_uninstall=$(value QuietUninstallString)
+  registered "$name" "$hive" "$dir"
+}
+
+reg_value() {  # KEY NAME: a value's data, "" for the key's default value's
+  local name=${2:-(Default)} shown
+  if [[ -z ${2:-} ]]; then
+    shown=$(wine reg query "$1" /ve 2>/dev/null | tr -d '\r') || true
+  else
+    shown=$(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || true
+  fi
+  printf '%s\n' "$shown" | sed -n "s/^    $name    REG_[A-Z_]*    //p"
+}
+verbs=("encrypt:Encrypt" "decrypt:Decrypt" "burn:Burn" "strong:Move to the strong format")
+sendto="$appdata\\Microsoft\\Windows\\SendTo\\Kelvane.lnk"
+registered() {  # NAME HIVE DIR: the age files' type, the submenu and Send to, in the install's hive
+  local name=$1 classes="$2\\Software\\Classes" dir=$3 verb
+  check "$name: .age is Kelvane's type" equal "$(reg_value "$classes\\.age")" Kelvane.AgeFile
+  check "$name: the age type has Kelvane's icon" \
+    equal "$(reg_value "$classes\\Kelvane.AgeFile\\DefaultIcon")" "$dir\\kelvane.exe,0"
+  check "$name: an age file opens in the Strong Format window" \
+    equal "$(reg_value "$classes\\Kelvane.AgeFile\\shell\\open\\command")" "\"$dir\\kelvane.exe\" --strong \"%1\""
+  check "$name: every file has the Kelvane submenu" \
+    equal "$(reg_value "$classes\\*\\shell\\Kelvane" MUIVerb)" Kelvane
+  for verb in "${verbs[@]}"; do
+    check "$name: the submenu's ${verb#*:}" \
+      equal "$(reg_value "$classes\\*\\shell\\Kelvane\\shell\\${verb%%:*}" MUIVerb)" "${verb#*:}"
+    check "$name: ${verb#*:} starts kelvane.exe --${verb%%:*}" \
+      equal "$(reg_value "$classes\\*\\shell\\Kelvane\\shell\\${verb%%:*}\\command")" \
+      "\"$dir\\kelvane.exe\" --${verb%%:*} \"%1\""
+  done
+  check "$name: Send to Kelvane leads to the window program" \
+    grep -qaF "$dir\\kelvane.exe" "$(unix "$sendto")"
+}
+unregistered() {  # NAME: no key and no shortcut of Kelvane's left, for the user or for everyone
+  local hive
+  for hive in HKCU HKLM; do
+    for key in .age Kelvane.AgeFile '*\shell\Kelvane'; do
+      check "$1: no $hive\\Software\\Classes\\$key" absent "$hive\\Software\\Classes\\$key"
+    done
+  done
+  check "$1: no Send to Kelvane" test ! -e "$(unix "$sendto")"
+}
+
+# What the window shows, a line a visible control (window_text.exe): CLASS|TEXT|FLAGS.
+shows() {  # TITLE LINE...: the window shows every one of the lines
+  local seen line
+  seen=$(wine "$window_text" "$1" 2>/dev/null | tr -d '\r') || return 1
+  shift
+  for line in "$@"; do
+    grep -qxF -- "$line" <<<"$seen" || return 1
+  done
+}
+shows_view() {  # NAME TITLE LINE...: waits a while for the window to show them
+  local name=$1
+  shift
+  if ! within 60 shows "$@"; then
+    echo "  $1 shows:" >&2
+    { wine "$window_text" "$1" 2>/dev/null || true; } | tr -d '\r' | sed 's/^/    /' >&2
+    check "$name" false
+    return
+  fi
+  check "$name" true
+}
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The processes of this prefix named kelvane.exe.
+kelvanes() {
+  local pid
+  for pid in $(pgrep -f 'kelvane\.exe' || true); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+one_kelvane() { [[ $(kelvanes | wc -l) -eq 1 ]]; }
+run_verb() {  # VERB FILE: the submenu's command line for the file, as Explorer runs it
+  local command
+  command=$(reg_value "HKCU\\Software\\Classes\\*\\shell\\Kelvane\\shell\\$1\\command")
+  command=${command//%1/$(windows_path "$2")}
+  [[ $command =~ ^\"([^\"]+)\"\ (--[a-z]+)\ \"(.*)\"$ ]] || { echo "  command: $command" >&2; return 1; }
+  wine "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" >/dev/null 2>&1 &
+  started=$!
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+close_kelvane() {
+  wine taskkill /f /im kelvane.exe >/dev/null 2>&1 || true
+  settle
+}
+printf 'The minutes.\n' >"$work/c.txt"
+printf 'legacy bytes' >"$work/a.enc"
+printf 'age-encryption.org/v1\n-> scrypt c2FsdA 18\nbm90aGluZw\n' >"$work/b.age"
+wc=$(windows_path "$work/c.txt")
+wa=$(windows_path "$work/a.enc")
+wb=$(windows_path "$work/b.age")
+verbs_open_their_views() {
+  check "Verbs: Encrypt starts the window" run_verb encrypt "$work/c.txt"
+  first=$started
+  shows_view "Verbs: Encrypt opens the Encrypt view with the file, the output and the password" \
+    Kelvane "Button|Encrypt|" "Edit|$wc|" "Edit|$wc.enc|" "Edit||focus password"
+  check "Verbs: Decrypt hands its file over" run_verb decrypt "$work/a.enc"
+  check "Verbs: and ends" wait_for 30 ended "$started"
+  shows_view "Verbs: Decrypt opens the Decrypt view with the file, the output and the password" \
+    Kelvane "Button|Decrypt|" "Edit|$wa|" "Edit|${wa%.enc}|" "Edit||focus password"
+  check "Verbs: Burn hands its file over" run_verb burn "$work/c.txt"
+  check "Verbs: and ends" wait_for 30 ended "$started"
+  shows_view "Verbs: Burn opens the Burn view with the file and the rounds" \
+    Kelvane "Button|Burn It|" "Edit|$wc|" "Edit|50|focus"
+  check "Verbs: Move to the strong format hands its file over" run_verb strong "$work/a.enc"
+  check "Verbs: and ends" wait_for 30 ended "$started"
+  shows_view "Verbs: Move to the strong format opens the Strong Format window with the file" \
+    "Strong Format" "Edit|$wa|" "Edit|$wa.age|" "Edit||focus password"
+  check "Verbs: one kelvane.exe all along" one_kelvane
+  check "Verbs: the first is it" kill -0 "$first"
+  close_kelvane
 }
 
 # The uninstall command as Windows runs it. The uninstaller copies itself to a folder ~nsuN.tmp in
@@ -185,7 +304,13 @@ if [[ -n ${DISPLAY:-} ]]; then
 else
   echo "skipped: no display (the installed window program)"
 fi
+if [[ -n ${DISPLAY:-} ]]; then
+  verbs_open_their_views
+else
+  echo "skipped: no display (the submenu's command lines)"
+fi
 uninstall CurrentUser
+unregistered CurrentUser
 unchanged CurrentUser
 
 # For all users: Wine's user is an administrator, so Program Files, the common Start menu, HKLM.
@@ -193,7 +318,17 @@ check "AllUsers: the silent install ends well" wine_run "$setup" /S /AllUsers
 installed AllUsers AllUsers "$programfiles\\Kelvane"
 check "AllUsers: the installed console program tells its version" \
   equal "$(wine_run "$programfiles\\Kelvane\\kelvane-cli.exe" --version | tr -d '\r')" "kelvane-cli $version"
+if [[ -n ${DISPLAY:-} ]]; then
+  # As a double click does: the file started, Windows finds its program through its type.
+  wine start /unix "$work/b.age" >/dev/null 2>&1 &
+  shows_view "AllUsers: an age file started opens in the Strong Format window, ready to decrypt" \
+    "Strong Format" "Edit|$wb|" "Edit|${wb%.age}|" "Edit||focus password"
+  close_kelvane
+else
+  echo "skipped: no display (an age file started)"
+fi
 uninstall AllUsers
+unregistered AllUsers
 unchanged AllUsers
 
 # A file of the user's own in the install folder stays, and the folder with it; the rest goes.

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -14,6 +16,7 @@ class FormWindow : public QMainWindow {
  public:
   explicit FormWindow(TForm* form) : form_(form), client_(new QWidget(this)) {
     setCentralWidget(client_);
+    setAcceptDrops(true);  // what the controls under the drop do not take comes here
   }
 
   QWidget* Client() const { return client_; }
@@ -43,6 +46,19 @@ class FormWindow : public QMainWindow {
     QMainWindow::keyPressEvent(event);
   }
 
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!DroppedFiles(event).empty()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!DroppedFiles(event).empty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const std::vector<String> files = DroppedFiles(event);
+    if (files.empty()) return;
+    event->acceptProposedAction();
+    Dispatch([&](TObject* sender) { form_->OnDropFiles(sender, files); }, form_);
+  }
+
   void closeEvent(QCloseEvent* event) override {
     bool canClose = true;
     if (form_->OnCloseQuery) {
@@ -58,6 +74,20 @@ class FormWindow : public QMainWindow {
   }
 
  private:
+  // The local files a drag carries, when the form takes drops. A read-only box refuses a drop, and
+  // the window does not take it in the box's place: the box is read-only while a run reads it.
+  std::vector<String> DroppedFiles(const QDropEvent* event) const {
+    std::vector<String> files;
+    const QMimeData* data = event->mimeData();
+    if (!form_->OnDropFiles || data == nullptr || !data->hasUrls()) return files;
+    const auto* box = qobject_cast<const QLineEdit*>(childAt(event->position().toPoint()));
+    if (box != nullptr && box->isReadOnly()) return files;
+    for (const QUrl& url : data->urls()) {
+      if (url.isLocalFile()) files.push_back(FromQString(url.toLocalFile()));
+    }
+    return files;
+  }
+
   TForm* form_;
   QWidget* client_;
 };

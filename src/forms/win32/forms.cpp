@@ -3,6 +3,7 @@
 // clang-format off
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 // clang-format on
 
 #include <algorithm>
@@ -68,6 +69,9 @@ TForm::TForm(const char* name, TBorderStyle borderStyle) : TWinControl(nullptr, 
                                 400, 300, nullptr, nullptr, win32::Instance(), nullptr);
   if (hwnd == nullptr) throw std::runtime_error("The system could not make a window");
   Attach(std::make_unique<Native>(ControlKind::Form, hwnd));
+  // Files dropped on a control that does not take them come to the form, its first ancestor that
+  // does.
+  ::DragAcceptFiles(hwnd, TRUE);
 }
 
 TForm::~TForm() {
@@ -235,6 +239,25 @@ void ApplyClientSize(TForm& form) {
   }
 }
 
+namespace {
+
+// Hands the dropped files' paths to the form, and lets go of the drop.
+void DropFiles(TForm& form, HDROP drop) {
+  std::vector<String> files;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), length + 1));
+    if (!path.empty()) files.push_back(Narrow(path));
+  }
+  ::DragFinish(drop);
+  if (files.empty() || !form.OnDropFiles) return;
+  Dispatch([&](TObject* sender) { form.OnDropFiles(sender, files); }, &form);
+}
+
+}  // namespace
+
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   TControl* control = ControlOf(hwnd);
   if (control == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -257,6 +280,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_SETFOCUS:
       RestoreFocus(hwnd);
+      return 0;
+    case WM_DROPFILES:
+      DropFiles(*form, reinterpret_cast<HDROP>(wParam));
       return 0;
     default:
       break;
