@@ -52,6 +52,18 @@ TEST(CommandLine, TakesEverySpellingOfAValue) {
   EXPECT_EQ(std::get<Invocation>(recover).maxLength, 3);
   EXPECT_EQ(std::get<Invocation>(recover).known, (Args{"00@1", "ff@2"}));
   EXPECT_EQ(std::get<Invocation>(recover).threads, 2u);
+  // Masks and their classes, in the order given; a class's value as typed, even "-x".
+  const auto masked =
+      ParseCommandLine({"recover", "--mask", "?1?d", "--mask-file=m.txt", "-1", "-x",
+                        "--class-3=?l", "--mask=??", "--min-length", "2", "f"});
+  ASSERT_TRUE(std::holds_alternative<Invocation>(masked)) << std::get<UsageError>(masked).message;
+  const Invocation& m = std::get<Invocation>(masked);
+  EXPECT_EQ(m.masks, (Args{"?1?d", "??"}));
+  EXPECT_EQ(m.maskFiles, Args{"m.txt"});
+  EXPECT_EQ(m.customClasses[0], "-x");
+  EXPECT_EQ(m.customClasses[1], std::nullopt);
+  EXPECT_EQ(m.customClasses[2], "?l");
+  EXPECT_EQ(m.minLength, 2);
 }
 
 TEST(CommandLine, RefusesWithTheFirstRuleBroken) {

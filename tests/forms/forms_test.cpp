@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/backend.h"
+#include "forms/combo_box.h"
 #include "forms/threads.h"
 #include "ui/ui_fixture.h"
 
@@ -75,6 +76,55 @@ TEST(Thread, CallsQueuedByAThreadThatIsGoneNeverRun) {
   }
   forms::Application()->ProcessMessages();
   EXPECT_FALSE(ran);
+}
+
+// A drop-down list's choice as the program makes it: OnChange once for each change, none for the
+// same choice again; a place outside the items chooses none, and new items leave none chosen.
+TEST(ComboBox, TheChoiceItsTextAndItsChanges) {
+  forms::TForm form("ComboScratch");
+  form.SetClientSize(300, 120);
+  auto* box = new forms::TComboBox(&form, "Box", "Alphabet");
+  box->SetBounds(16, 20, 150, 24);
+  EXPECT_EQ((std::vector<int>{box->Left(), box->Top(), box->Width()}),
+            (std::vector<int>{16, 20, 150}));
+  int changes = 0;
+  box->OnChange = [&](forms::TObject* sender) {
+    EXPECT_EQ(sender, box);
+    ++changes;
+  };
+  EXPECT_EQ(box->ItemIndex(), -1);
+  EXPECT_EQ(box->Text(), "");
+  const std::vector<forms::String> items = {"printable", "letters and digits", "caf\xC3\xA9"};
+  box->SetItems(items);
+  EXPECT_EQ(box->Items(), items);
+  EXPECT_EQ(box->ItemIndex(), -1);
+  EXPECT_EQ(changes, 0);
+
+  const struct {
+    int chosen;
+    int index;
+    forms::String text;
+    int changes;
+  } steps[] = {
+      {2, 2, "caf\xC3\xA9", 1}, {2, 2, "caf\xC3\xA9", 1}, {0, 0, "printable", 2},
+      {3, -1, "", 3},           {-1, -1, "", 3},          {1, 1, "letters and digits", 4},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    box->SetItemIndex(step.chosen);
+    EXPECT_EQ(box->ItemIndex(), step.index);
+    EXPECT_EQ(box->Text(), step.text);
+    EXPECT_EQ(changes, step.changes);
+  }
+  // A disabled list keeps its choice, and the program may still change it.
+  box->SetEnabled(false);
+  box->SetItemIndex(0);
+  EXPECT_EQ(box->Text(), "printable");
+  EXPECT_EQ(changes, 5);
+  box->SetItems({"digits"});
+  EXPECT_EQ(box->Items(), std::vector<forms::String>{"digits"});
+  EXPECT_EQ(box->ItemIndex(), -1);
+  EXPECT_EQ(changes, 6);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -55,6 +56,40 @@ inline std::vector<std::uint8_t> SampleJpeg() {
       32));
   for (int i = 0; i < 48; ++i) jpeg.push_back(static_cast<std::uint8_t>(i * 29));
   return jpeg;
+}
+
+// A Word document's compound file: its header (version 3, 512-byte sectors), one FAT sector, the
+// directory with "Root Entry" and "WordDocument", then Russian text in code page 1251.
+inline std::vector<std::uint8_t> SampleWordDocument() {
+  std::vector<std::uint8_t> doc(3 * 512, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) doc[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  const std::string_view signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  std::copy(signature.begin(), signature.end(), doc.begin());
+  const std::uint8_t versions[] = {0x3E, 0, 3, 0, 0xFE, 0xFF, 9, 0, 6, 0};
+  std::copy(std::begin(versions), std::end(versions), doc.begin() + 24);
+  put32(44, 1);  // FAT sectors
+  put32(48, 1);  // the directory's first sector
+  put32(56, 4096);
+  put32(60, 0xFFFFFFFE);
+  put32(68, 0xFFFFFFFE);
+  for (std::size_t i = 0; i < 109; ++i) put32(76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+  for (std::size_t i = 0; i < 128; ++i)
+    put32(512 + 4 * i, i == 0 ? 0xFFFFFFFD : i == 1 ? 0xFFFFFFFE : 0xFFFFFFFF);
+  auto entry = [&](std::size_t at, std::string_view name, std::uint8_t type) {
+    for (std::size_t i = 0; i < name.size(); ++i)
+      doc[at + 2 * i] = static_cast<std::uint8_t>(name[i]);
+    doc[at + 64] = static_cast<std::uint8_t>(2 * (name.size() + 1));
+    doc[at + 66] = type;
+  };
+  entry(1024, "Root Entry", 5);
+  entry(1024 + 128, "WordDocument", 2);
+  // "Протокол собрания. " in code page 1251.
+  const std::string_view minutes(
+      "\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB \xF1\xEE\xE1\xF0\xE0\xED\xE8\xFF. ");
+  for (int i = 0; i < 40; ++i) doc.insert(doc.end(), minutes.begin(), minutes.end());
+  return doc;
 }
 
 inline std::vector<std::uint8_t> SampleText() {

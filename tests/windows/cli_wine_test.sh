@@ -467,4 +467,35 @@ check "Windows opens a file with age's protected identity" same age-plain age-op
 rm -f age-opened.*
 check "no copy left by the age runs" nothing_left
 
+# recover with masks, on files made by the reference encryption: the same passwords printed as on
+# Linux, the letters of code page 1251, a file never encrypted named so, a bad mask refused with
+# status 2. A mask is typed in quotes at the prompt: cmd.exe passes a "?" outside them on as a
+# file pattern.
+reference=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../support/reference_cipher.py
+mkdir -p typed
+printf '%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n%s' \
+  '2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n' \
+  >typed/masked.pdf
+python3 "$reference" encrypt 1252 "$(printf Anna1984 | od -An -tx1 | tr -d ' \n')" typed/masked.pdf typed/anna.enc
+python3 "$reference" encrypt 1251 "$(printf 'Жук7' | od -An -tx1 | tr -d ' \n')" typed/masked.pdf typed/beetle.enc
+status=0
+prompt 'recover --mask "Anna?d?d?d?d" anna.enc' >shown 2>&1 || status=$?
+check "a mask typed in quotes at the prompt finds the password ($status: $(lines <shown))" \
+  test "$status" -eq 0 -a "$(lines <shown)" = "Anna1984 (pdf)"
+status=0
+prompt 'recover --mask "Anna?x" anna.enc' >shown 2>&1 || status=$?
+check "an unknown class is refused with status 2 ($status: $(lines <shown))" \
+  test "$status" -eq 2 -a -n "$(grep -F "has the unknown class" shown)"
+(cd typed && "$linux" recover --code-page 1251 --alphabet letters --max-length 4 beetle.enc) \
+  >found.linux 2>said || ran_badly "the Linux recover of code page 1251's letters"
+(cd typed && win recover --code-page 1251 --alphabet letters --max-length 4 beetle.enc) \
+  >found.windows 2>said || ran_badly "the Windows recover of code page 1251's letters"
+check "Windows finds what Linux finds in code page 1251's letters ($(lines <found.windows))" \
+  test "$(lines <found.windows)" = "$(cat found.linux)" -a "$(cat found.linux)" = "Жук7 (pdf)"
+status=0
+(cd typed && win recover masked.pdf) >/dev/null 2>said || status=$?
+check "a file never encrypted is named so ($status: $(lines <said))" \
+  test "$status" -eq 1 -a "$(lines <said)" = "kelvane-cli: masked.pdf: not encrypted: it is already a pdf file"
+rm -rf typed typed.bat prompt.in shown found.linux found.windows
+
 report

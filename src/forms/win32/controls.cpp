@@ -175,6 +175,11 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
+HWND win32::CreateChildWindow(TWinControl* parent, const wchar_t* windowClass, DWORD style,
+                              DWORD exStyle) {
+  return CreateChild(parent, windowClass, style, exStyle);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TControl
 
@@ -226,6 +231,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     PlaceOnBar(hwnd);
     return;
   }
+  if (native_->kind == ControlKind::ComboBox)
+    return win32::PlaceComboBox(hwnd, left, top, width, height);
   ::SetWindowPos(hwnd, nullptr, left, top, std::max(0, width), std::max(0, height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -631,6 +638,8 @@ bool ContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
                  control->Handle().quietChanges == 0) {
         auto* edit = static_cast<TEdit*>(control);
         Dispatch(edit->OnChange, edit);
+      } else if (control->Handle().kind == ControlKind::ComboBox && code == CBN_SELCHANGE) {
+        ComboBoxChosen(control);
       }
       result = 0;
       return true;

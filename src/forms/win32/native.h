@@ -25,7 +25,8 @@ enum class ControlKind {
   ProgressBar,
   UpDown,
   Memo,
-  Image
+  Image,
+  ComboBox
 };
 
 struct TControl::Native {
@@ -127,6 +128,12 @@ inline constexpr wchar_t kMessageClass[] = L"KelvaneMessages";
 // The form's keyboard handling (Tab, Enter, Alt+letter) for a message about to be dispatched;
 // true when it has handled the message.
 bool PreTranslate(MSG& msg);
+
+// A control's window of `windowClass` in `parent`, with the style every control has.
+HWND CreateChildWindow(TWinControl* parent, const wchar_t* windowClass, DWORD style, DWORD exStyle);
+// A drop-down list: placed with room below for its list; its choice told (CBN_SELCHANGE).
+void PlaceComboBox(HWND hwnd, int left, int top, int width, int height);
+void ComboBoxChosen(TControl* control);
 
 // Drops what the accessibility layer keeps for the window, before it goes.
 void ForgetAccessibleName(HWND hwnd);

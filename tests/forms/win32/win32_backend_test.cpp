@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "forms/backend.h"
+#include "forms/combo_box.h"
 #include "forms/dialogs.h"
 #include "ui_fixture.h"
 
@@ -118,6 +119,32 @@ TEST_F(Win32Backend, TypingAndSettingTheTextEachRaiseOneChange) {
   // Far past the system's default limit of 30000 characters.
   box->SetText(std::string(40000, 'a'));
   EXPECT_EQ(box->Text().size(), 40000u);
+}
+
+// The system's drop-down list: the keys choose and tell it (CBN_SELCHANGE), the box stands as
+// high as asked, with its list below it when dropped.
+TEST_F(Win32Backend, ADropDownListChoosesByTheKeysAndStandsAsPlaced) {
+  auto* box = new TComboBox(form.get(), "Box", "Alphabet");
+  box->SetBounds(16, 20, 150, 24);
+  box->SetItems({"printable", "digits", "custom"});
+  box->SetItemIndex(0);
+  int changes = 0;
+  box->OnChange = [&](TObject*) { ++changes; };
+  ShowForm();
+  box->SetFocus();
+  PressKey(box->Handle().hwnd, VK_DOWN);
+  EXPECT_EQ(box->Text(), "digits");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(box->Width(), 150);
+  EXPECT_NEAR(box->Height(), 24, 2);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(::GetComboBoxInfo(box->Handle().hwnd, &info));
+  ::SendMessageW(box->Handle().hwnd, CB_SHOWDROPDOWN, TRUE, 0);
+  RECT list;
+  ::GetWindowRect(info.hwndList, &list);
+  EXPECT_GE(list.bottom - list.top, 3 * 13);  // the three items, not a sliver
+  ::SendMessageW(box->Handle().hwnd, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(Win32Backend, TheCaretCountsCharactersNotUtf16Units) {
