@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,8 +28,10 @@ class UnmatchedPattern : public std::runtime_error {
 
 // The program's arguments after its name, in UTF-8 whatever the system gave. Where the program and
 // not the shell expands wildcards (Windows), an unquoted argument with "*" or "?" in its last name
-// stands for the files that match it, and throws UnmatchedPattern when none does.
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// stands for the files that match it, and throws UnmatchedPattern when none does; options, and the
+// value after an option for which `valueFollows` holds, are not file names and stay as typed.
+std::vector<std::string> CommandLineArguments(
+    int argc, char** argv, const std::function<bool(std::string_view)>& valueFollows = {});
 
 // Makes the console show the UTF-8 the program writes, where it needs telling.
 void PrepareConsoleOutput();

@@ -74,6 +74,25 @@ std::vector<CommandLineWord> SplitWindowsCommandLine(std::string_view line) {
   return words;
 }
 
+std::vector<bool> PatternWords(const std::vector<CommandLineWord>& words,
+                               const std::function<bool(std::string_view)>& valueFollows) {
+  std::vector<bool> patterns(words.size(), false);
+  bool options = true;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& text = words[i].text;
+    if (options && text == "--" && !words[i].quoted) {
+      options = false;
+      continue;
+    }
+    if (options && text.size() > 1 && text.front() == '-') {
+      if (valueFollows && valueFollows(text)) ++i;
+      continue;
+    }
+    patterns[i] = !words[i].quoted && WildcardNameStart(text).has_value();
+  }
+  return patterns;
+}
+
 std::optional<std::size_t> WildcardNameStart(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/:");
   const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;

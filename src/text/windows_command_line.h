@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ std::vector<CommandLineWord> SplitWindowsCommandLine(std::string_view commandLin
 // Where the last name of `path` begins when it holds a wildcard ("*" or "?"), which a Windows
 // console program expands; nothing when it holds none.
 std::optional<std::size_t> WildcardNameStart(std::string_view path);
+
+// Which of `words` (the arguments after the program's name) stand for the files their wildcards
+// match: the unquoted ones with a wildcard in their last name, except an option ("-..." before
+// "--") and the value that follows an option for which `valueFollows` holds, such as a mask.
+std::vector<bool> PatternWords(const std::vector<CommandLineWord>& words,
+                               const std::function<bool(std::string_view)>& valueFollows);
 
 // The first of the file names `operands` that holds a wildcard in its last name where paths are
 // Windows' (`style`): no file there has such a name, so it is a pattern that quotes kept from

@@ -112,5 +112,16 @@ TEST(CommandLine, RefusesWithTheFirstRuleBroken) {
   }
 }
 
+// What a Windows start leaves unexpanded: the next word is a value only after a valued option
+// spelled alone.
+TEST(CommandLine, TellsWhichOptionsTakeTheNextWord) {
+  for (const char* word : {"--mask", "-1", "--class-4", "-r", "--known", "-t", "--rounds"}) {
+    EXPECT_TRUE(OptionValueFollows(word)) << word;
+  }
+  for (const char* word : {"--mask=a?", "-tdir", "--armor", "--burn", "-y", "recover", "-"}) {
+    EXPECT_FALSE(OptionValueFollows(word)) << word;
+  }
+}
+
 }  // namespace
 }  // namespace kelvane::cli

@@ -65,5 +65,26 @@ TEST(WindowsCommandLine, WildcardsCountInTheLastNameOnly) {
   EXPECT_EQ(WildcardNameStart("a.txt"), std::nullopt);
 }
 
+// A mask or a known byte after its option is no file pattern, nor is an option itself; "--"
+// makes every later word an operand again.
+TEST(WindowsCommandLine, ExpandsOperandsOnly) {
+  const auto valueFollows = [](std::string_view word) { return word == "--mask" || word == "-1"; };
+  const struct {
+    Words words;
+    std::vector<bool> patterns;
+  } cases[] = {
+      {{{"recover"}, {"--mask"}, {"Anna?d?d"}, {"*.enc"}}, {false, false, false, true}},
+      {{{"recover"}, {"--mask=Anna?d"}, {"-1"}, {"?l?d"}, {"a?.enc"}},
+       {false, false, false, false, true}},
+      {{{"burn"}, {"*.txt", true}, {"--"}, {"-a*"}, {"--mask"}},
+       {false, false, false, true, false}},
+      {{{"burn"}, {"--rounds"}, {"3"}, {"b*"}}, {false, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PatternWords(c.words, valueFollows), c.patterns) << c.words[1].text;
+  }
+  EXPECT_EQ(PatternWords({{"--mask"}, {"a?"}}, {}), (std::vector<bool>{false, true}));
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -469,8 +469,8 @@ check "no copy left by the age runs" nothing_left
 
 # recover with masks, on files made by the reference encryption: the same passwords printed as on
 # Linux, the letters of code page 1251, a file never encrypted named so, a bad mask refused with
-# status 2. A mask is typed in quotes at the prompt: cmd.exe passes a "?" outside them on as a
-# file pattern.
+# status 2. A mask typed at the prompt with or without quotes is a mask: the program expands the
+# wildcards of file names only, not an option's value.
 reference=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../support/reference_cipher.py
 mkdir -p typed
 printf '%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n%s' \
@@ -481,6 +481,10 @@ python3 "$reference" encrypt 1251 "$(printf 'Жук7' | od -An -tx1 | tr -d ' \n
 status=0
 prompt 'recover --mask "Anna?d?d?d?d" anna.enc' >shown 2>&1 || status=$?
 check "a mask typed in quotes at the prompt finds the password ($status: $(lines <shown))" \
+  test "$status" -eq 0 -a "$(lines <shown)" = "Anna1984 (pdf)"
+status=0
+prompt 'recover --mask Anna?1?d?d?d -1 ?d a*.enc' >shown 2>&1 || status=$?
+check "a mask typed without quotes is no file pattern ($status: $(lines <shown))" \
   test "$status" -eq 0 -a "$(lines <shown)" = "Anna1984 (pdf)"
 status=0
 prompt 'recover --mask "Anna?x" anna.enc' >shown 2>&1 || status=$?

@@ -73,7 +73,8 @@ bool IsTerminal(int fd, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+std::vector<std::string> CommandLineArguments(int argc, char** argv,
+                                              const std::function<bool(std::string_view)>&) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 

@@ -114,12 +114,15 @@ void DropCarriageReturn(std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int, char**) {
+std::vector<std::string> CommandLineArguments(
+    int, char**, const std::function<bool(std::string_view)>& valueFollows) {
   // Taken apart here rather than by the system, which does not tell what stood in quotes.
-  const std::vector<CommandLineWord> words = SplitWindowsCommandLine(Utf8(::GetCommandLineW()));
+  std::vector<CommandLineWord> words = SplitWindowsCommandLine(Utf8(::GetCommandLineW()));
+  if (!words.empty()) words.erase(words.begin());
+  const std::vector<bool> patterns = PatternWords(words, valueFollows);
   std::vector<std::string> arguments;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    if (words[i].quoted || !WildcardNameStart(words[i].text)) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!patterns[i]) {
       arguments.push_back(words[i].text);
       continue;
     }
