@@ -57,11 +57,17 @@ TEST_F(StrongFormatWindowTest, MovesALegacyFileToAgeBurnsItAndTheAgeFileRoundTri
   ASSERT_FALSE(StrongFormatForm->BurnCheckBox->Checked());
   StrongFormatForm->BurnCheckBox->Click();
   EXPECT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  // A move that burns asks once, and tells once what it did.
+  AnswerQuestion(true);
   Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages[0],
-            (ShownMessage{forms::TMsgDlgType::mtInformation, "Information", text::Migrated}));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], (std::pair<String, String>{"Strong Format",
+                                                     "The legacy file is burned once it is "
+                                                     "moved.\nDo you want to go on?"}));
+  EXPECT_EQ(messages,
+            (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
+                                        String(text::Migrated) + "\n" + kelvane::text::Burned}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
   EXPECT_EQ(IsAgeFile(dir / "new.age"), std::optional<bool>(true));
 
@@ -90,6 +96,7 @@ TEST_F(StrongFormatWindowTest, AWrongLegacyPasswordMovesNothingAndBurnsNothing) 
   StrongFormatForm->CodePageEdit->SetText("1252");
   StrongFormatForm->BurnCheckBox->Click();
   ASSERT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  AnswerQuestion(true);
   Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
@@ -108,11 +115,14 @@ TEST_F(StrongFormatWindowTest, ASmallFileMovedWithAWrongPasswordIsKept) {
   StrongFormatForm->CodePageEdit->SetText("1252");
   StrongFormatForm->BurnCheckBox->Click();
   ASSERT_TRUE(StrongFormatForm->BurnCheckBox->Checked());
+  AnswerQuestion(true);
   Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(messages, (std::vector<ShownMessage>{
-                          {forms::TMsgDlgType::mtInformation, "Information", text::Migrated},
-                          {forms::TMsgDlgType::mtError, "Error", text::LegacyKeptUnchecked}}));
+  // One box tells both: moved, and kept.
+  EXPECT_EQ(
+      messages,
+      (std::vector<ShownMessage>{{forms::TMsgDlgType::mtError, "Error",
+                                  String(text::Migrated) + "\n" + text::LegacyKeptUnchecked}}));
   EXPECT_EQ(ReadBytes(dir / "old.enc"), EncryptedWith(plain, "right1"));
   EXPECT_TRUE(std::filesystem::exists(dir / "new.age"));
 }
@@ -171,7 +181,11 @@ TEST_F(StrongFormatWindowTest, StopEndsARunAndClosingStopsItBeforeTheWindowGoes)
   EXPECT_TRUE(StrongFormatForm->EncryptButton->Enabled());
   EXPECT_FALSE(StrongFormatForm->StopButton->Enabled());
   EXPECT_FALSE(StrongFormatForm->InputEdit->ReadOnly());
+  // The passphrases went with the run.
+  EXPECT_EQ(StrongFormatForm->PassphraseEdit->Text(), "");
+  EXPECT_EQ(StrongFormatForm->VerifyPassphraseEdit->Text(), "");
 
+  Fill(dir / "big.bin", dir / "big.age", "", "words", "words");
   Click(StrongFormatForm->EncryptButton);
   ASSERT_TRUE(WaitFor([] { return StrongFormatForm->StopButton->Enabled(); }));
   StrongFormatForm->Close();
@@ -213,6 +227,7 @@ TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
   Fill(dir / "old.enc", dir / "new.age", "abc", "a long passphrase", "a long passphrase");
   StrongFormatForm->CodePageEdit->SetText("1252");
   StrongFormatForm->BurnCheckBox->Click();
+  AnswerQuestion(true);
   Click(StrongFormatForm->MoveButton);
   ASSERT_TRUE(
       WaitFor([] { return StrongFormatForm->StatusBar->SimpleText() == kelvane::text::Burning; }));

@@ -570,6 +570,10 @@ bool TMemo::ReadOnly() const {
   return (::GetWindowLongW(Handle().hwnd, GWL_STYLE) & ES_READONLY) != 0;
 }
 
+void TMemo::SetReadOnly(bool readOnly) {
+  ::SendMessageW(Handle().hwnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
 TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name) {
   Attach(
       std::make_unique<Native>(ControlKind::Image, CreateChild(parent, win32::kImageClass, 0, 0)));
