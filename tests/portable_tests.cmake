@@ -34,7 +34,8 @@ set(KELVANE_PORTABLE_fault_tests
   cipher/fault_matrix_test.cpp)
 set(KELVANE_PORTABLE_age_tests
   age/age_format_test.cpp
-  age/age_runs_test.cpp)
+  age/age_runs_test.cpp
+  age/age_keys_test.cpp)
 set(KELVANE_PORTABLE_cli_tests
   cli/command_line_test.cpp
   cli/password_input_test.cpp

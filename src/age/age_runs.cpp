@@ -8,12 +8,14 @@
 #include "age/armor.h"
 #include "age/byte_stream.h"
 #include "age/header.h"
+#include "age/identities.h"
 #include "age/payload.h"
+#include "age/recipients.h"
 #include "burn/burner.h"
 #include "cipher/cipher_runs.h"
 #include "cipher/password_seeds.h"
-#include "keystream/wipe.h"
 #include "keystream/random_source.h"
+#include "keystream/wipe.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/io_error.h"
@@ -27,42 +29,6 @@ using age::BufferedSource;
 
 // Reads and writes go in blocks of this size; progress is told after each.
 constexpr std::size_t kBlock = 1 << 20;
-// Key files are small; a larger one is no key file.
-constexpr std::size_t kLargestKeyFile = 1 << 20;
-
-std::string ReadKeyFile(const std::string& path) {
-  File file = File::OpenForReading(path);
-  std::string text(kLargestKeyFile + 1, '\0');
-  const std::size_t filled = file.ReadFully(text.data(), text.size());
-  file.Close();
-  if (filled > kLargestKeyFile) {
-    WipeString(text);
-    throw AgeError("too large for a key file", path);
-  }
-  text.resize(filled);
-  return text;
-}
-
-// The age file under `source`, as a source of its binary form; `armor` holds the armor's reader
-// when there is one.
-BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
-                          std::unique_ptr<age::ArmorSource>& armor,
-                          std::unique_ptr<BufferedSource>& inner) {
-  switch (age::DetectAgeForm(source.Peek(1 << 10))) {
-    case age::AgeForm::Binary:
-      return source;
-    case age::AgeForm::Armored:
-      armor = std::make_unique<age::ArmorSource>(source, path);
-      inner = std::make_unique<BufferedSource>(*armor);
-      return *inner;
-    case age::AgeForm::Converted:
-      throw AgeError("the age file was changed by a CRLF or UTF-16 conversion", path);
-    case age::AgeForm::None:
-      break;
-  }
-  throw AgeError("not an age file", path);
-}
-
 }  // namespace
 
 // The output side of an encrypt or a migrate: the header written, then the payload as it comes,
@@ -169,22 +135,22 @@ std::optional<std::vector<age::Stanza>> AgeRuns::Stanzas(const AgeSealing& seali
     stanzas.push_back(age::ScryptStanza(fileKey, sealing.passphrase, sealing.workFactor));
     return stanzas;
   }
-  std::vector<age::PublicKey> recipients;
+  std::vector<age::Recipient> recipients;
   for (const std::string& recipient : sealing.recipients) {
-    const auto key = age::DecodeRecipient(recipient);
-    if (!key) {
-      observer_.Message(MessageType::Error,
-                        "Error: '" + recipient + "' is no age recipient (age1...)");
+    try {
+      recipients.push_back(age::ParseRecipient(recipient));
+    } catch (const AgeError& error) {
+      observer_.Message(MessageType::Error, "Error: '" + recipient + "' is " + error.what());
       return std::nullopt;
     }
-    recipients.push_back(*key);
   }
   for (const std::string& file : sealing.recipientFiles) {
-    const auto keys = age::ParseRecipients(ReadKeyFile(file), file);
+    const auto keys = age::ParseRecipientLines(age::ReadKeyFile(file), file);
+    if (keys.empty()) throw AgeError("the recipients file holds no recipient", file);
     recipients.insert(recipients.end(), keys.begin(), keys.end());
   }
-  for (const age::PublicKey& recipient : recipients) {
-    stanzas.push_back(age::X25519Stanza(fileKey, recipient));
+  for (const age::Recipient& recipient : recipients) {
+    stanzas.push_back(age::StanzaFor(recipient, fileKey));
   }
   return stanzas;
 }
@@ -259,12 +225,11 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
     observer_.Message(MessageType::Error, *refusal);
     return RunOutcome::Refused;
   }
-  std::vector<age::Key32> identities;
+  age::Identities identities;
   for (const std::string& file : request.identityFiles) {
-    std::string text = ReadKeyFile(file);
+    std::string text = age::ReadKeyFile(file);
     const WipeOnExit wipeText(text);
-    const auto keys = age::ParseIdentities(text, file);
-    identities.insert(identities.end(), keys.begin(), keys.end());
+    age::AddIdentities(text, file, request.askKeyPassphrase, identities);
   }
   if (request.sink == nullptr) RequireRegularIfExists(request.output);
   Input input(request.input, request.source);
@@ -272,17 +237,17 @@ RunOutcome AgeRuns::Decrypt(const AgeDecryptRequest& request) {
   BufferedSource outer(input.Source(), kBlock);
   std::unique_ptr<age::ArmorSource> armor;
   std::unique_ptr<BufferedSource> inner;
-  BufferedSource& source = Unarmored(outer, path, armor, inner);
+  BufferedSource& source = age::Unarmored(outer, path, armor, inner);
   const age::Header header = age::ReadHeader(source, path);
 
   observer_.Phase(RunPhase::Decrypting);
   std::optional<age::FileKey> fileKey;
-  if (identities.empty()) {
+  if (request.identityFiles.empty()) {
     observer_.StatusText(text::DerivingKey);
     fileKey = age::UnwrapScrypt(header, request.passphrase, path);
     if (!fileKey) throw AgeError(text::WrongPassphrase, path);
   } else {
-    fileKey = age::UnwrapX25519(header, identities, path);
+    fileKey = age::Unwrap(header, identities, path);
     if (!fileKey) throw AgeError(text::NoIdentityMatches, path);
   }
   const age::Digest mac = age::HeaderMac(*fileKey, header.macCovered);
@@ -398,7 +363,8 @@ std::optional<bool> IsAgeFile(const std::string& path) {
   }
 }
 
-std::string GenerateIdentity(const std::string& path, std::string* identityText) {
+std::string GenerateIdentity(const std::string& path, std::string* identityText,
+                             std::string_view passphrase, int workFactor) {
   const age::Key32 identity = age::NewIdentity();
   const DateTime now = UtcDateTime();
   char created[64] = {};
@@ -406,6 +372,11 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText)
                 now.Day, now.Time.Hour, now.Time.Minute, now.Time.Second);
   std::string text = age::IdentityFileText(identity, created);
   const WipeOnExit wipeText(text);
+  if (!passphrase.empty()) {
+    std::string sealed = age::SealWithPassphrase(text, passphrase, workFactor, true);
+    WipeString(text);
+    text = std::move(sealed);
+  }
   if (path.empty()) {
     *identityText = text;
   } else {
@@ -426,6 +397,15 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText)
     if (!file->PublishNew(target.name)) throw exists();
   }
   return age::EncodeRecipient(age::RecipientOf(identity));
+}
+
+std::vector<std::string> PublicKeysOfIdentityFile(const std::string& path,
+                                                  const age::AskKeyPassphrase& ask) {
+  std::string text = age::ReadKeyFile(path);
+  const WipeOnExit wipeText(text);
+  age::Identities identities;
+  age::AddIdentities(text, path, ask, identities);
+  return identities.recipients;
 }
 
 }  // namespace kelvane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "age/byte_stream.h"
+#include "age/identities.h"
 #include "age/keys.h"
 #include "keystream/junk_block.h"
 #include "platform/pending_file.h"
@@ -44,7 +45,7 @@ inline constexpr const char* LegacyKeptLookingRandom =
 struct AgeSealing {
   std::string passphrase;                   // UTF-8, as typed; no length limit and no code page
   std::string passphraseAgain;              // the same, typed again
-  std::vector<std::string> recipients;      // "age1..."
+  std::vector<std::string> recipients;      // "age1...", or a whole "ssh-ed25519 ..." line
   std::vector<std::string> recipientFiles;  // files of them, one a line
   bool armor = false;
   int workFactor = age::DefaultWorkFactor;
@@ -76,6 +77,11 @@ struct AgeDecryptRequest {
   // fails, the earlier ones are out.
   age::ByteSource* source = nullptr;
   age::ByteSink* sink = nullptr;
+  // Called once for each identity file that needs a passphrase (a protected age identity file,
+  // an encrypted SSH key), with its name; what it returns is wiped after use. Nothing from it
+  // (cancelled), or no function at all (no one to ask), fails the run naming the file; a wrong
+  // passphrase is an AgeError saying so of the file.
+  age::AskKeyPassphrase askKeyPassphrase = {};
 
   ~AgeDecryptRequest() { WipeString(passphrase); }
 };
@@ -143,7 +149,16 @@ class AgeRuns {
 std::optional<bool> IsAgeFile(const std::string& path);
 
 // A new X25519 identity as age-keygen writes it, into the new file `path` (owner-only), or into
-// `identityText` when `path` is empty. Returns its recipient. Refuses to replace a file.
-std::string GenerateIdentity(const std::string& path, std::string* identityText);
+// `identityText` when `path` is empty. Returns its recipient. Refuses to replace a file. With a
+// passphrase, what is written is that text sealed with it, in the armored form (as
+// `age-keygen | age -p -a` gives): text, so it may be shown, pasted or printed like any key file.
+std::string GenerateIdentity(const std::string& path, std::string* identityText,
+                             std::string_view passphrase = {},
+                             int workFactor = age::DefaultWorkFactor);
+
+// The recipients of the identity file `path`, as `keygen -y` prints them ("age1..." or
+// "ssh-... AAAA..." lines), `ask` called as a decrypt calls it. Throws as a decrypt would.
+std::vector<std::string> PublicKeysOfIdentityFile(const std::string& path,
+                                                  const age::AskKeyPassphrase& ask = {});
 
 }  // namespace kelvane

@@ -152,4 +152,22 @@ void ArmorSource::ReadAfterEnd() {
   }
 }
 
+BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
+                          std::unique_ptr<ArmorSource>& armor,
+                          std::unique_ptr<BufferedSource>& inner) {
+  switch (DetectAgeForm(source.Peek(1 << 10))) {
+    case AgeForm::Binary:
+      return source;
+    case AgeForm::Armored:
+      armor = std::make_unique<ArmorSource>(source, path);
+      inner = std::make_unique<BufferedSource>(*armor);
+      return *inner;
+    case AgeForm::Converted:
+      throw AgeError("the age file was changed by a CRLF or UTF-16 conversion", path);
+    case AgeForm::None:
+      break;
+  }
+  throw AgeError("not an age file", path);
+}
+
 }  // namespace kelvane::age

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,5 +58,11 @@ class ArmorSource : public ByteSource {
   bool lastLineSeen_ = false;
   bool ended_ = false;
 };
+
+// The age file under `source`, as a source of its binary form; `armor` and `inner` hold the
+// armor's reader when there is one. Throws AgeError naming `path` for a file that is none.
+BufferedSource& Unarmored(BufferedSource& source, const std::string& path,
+                          std::unique_ptr<ArmorSource>& armor,
+                          std::unique_ptr<BufferedSource>& inner);
 
 }  // namespace kelvane::age

@@ -160,4 +160,11 @@ void StandardOutputSink::Flush() {
   buffer_.clear();
 }
 
+std::size_t MemorySource::Read(std::uint8_t* data, std::size_t count) {
+  const std::size_t take = std::min(count, bytes_.size());
+  std::copy_n(bytes_.begin(), take, data);
+  bytes_ = bytes_.subspan(take);
+  return take;
+}
+
 }  // namespace kelvane::age

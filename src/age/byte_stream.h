@@ -120,4 +120,27 @@ class StandardOutputSink : public ByteSink {
   std::vector<std::uint8_t> buffer_;
 };
 
+// Bytes in memory, such as a key file's.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Read(std::uint8_t* data, std::size_t count) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Appends to a string in memory.
+class StringSink : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void Write(const std::uint8_t* data, std::size_t count) override {
+    out_.append(reinterpret_cast<const char*>(data), count);
+  }
+  void Flush() override {}
+
+ private:
+  std::string& out_;
+};
+
 }  // namespace kelvane::age

@@ -32,21 +32,6 @@ std::optional<FileKey> UnwrapFileKey(const Key32& wrapKey, const Bytes& body) {
   return fileKey;
 }
 
-// Each line that is neither empty nor a comment, trimmed of its line end.
-template <class Take>
-void ForEachKeyLine(std::string_view text, Take take) {
-  std::size_t start = 0;
-  for (std::size_t number = 1; start < text.size(); ++number) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    start = end + 1;
-    if (line.empty() || line.starts_with('#')) continue;
-    take(line, number);
-  }
-}
-
 }  // namespace
 
 std::string EncodeRecipient(const PublicKey& key) { return EncodeBech32(kRecipientHrp, key); }
@@ -114,19 +99,6 @@ std::vector<Key32> ParseIdentities(std::string_view text, const std::string& pat
     keys.push_back(*key);
   });
   if (keys.empty()) throw AgeError("the identity file holds no identity", path);
-  return keys;
-}
-
-std::vector<PublicKey> ParseRecipients(std::string_view text, const std::string& path) {
-  std::vector<PublicKey> keys;
-  ForEachKeyLine(text, [&](std::string_view line, std::size_t number) {
-    const auto key = DecodeRecipient(line);
-    if (!key) {
-      throw AgeError("line " + std::to_string(number) + " is no age recipient (age1...)", path);
-    }
-    keys.push_back(*key);
-  });
-  if (keys.empty()) throw AgeError("the recipients file holds no recipient", path);
   return keys;
 }
 

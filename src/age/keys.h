@@ -29,11 +29,24 @@ std::optional<Key32> DecodeIdentity(std::string_view text);
 PublicKey RecipientOf(const Key32& identity);
 Key32 NewIdentity();
 
+// Each line of `text` that is neither empty nor a comment, without its line end, with its number.
+template <class Take>
+void ForEachKeyLine(std::string_view text, Take take) {
+  std::size_t start = 0;
+  for (std::size_t number = 1; start < text.size(); ++number) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    start = end + 1;
+    if (line.empty() || line.starts_with('#')) continue;
+    take(line, number);
+  }
+}
+
 // The keys of an identity file: one per line, with "#" comment lines and empty lines between.
 // Throws AgeError naming `path` for any other line.
 std::vector<Key32> ParseIdentities(std::string_view text, const std::string& path);
-// The recipients of a recipients file, likewise.
-std::vector<PublicKey> ParseRecipients(std::string_view text, const std::string& path);
 
 // A new identity file's text, as age-keygen writes it; `created` is the RFC 3339 time.
 std::string IdentityFileText(const Key32& identity, const std::string& created);
