@@ -5,15 +5,16 @@
 #include <system_error>
 #include <tuple>
 
+#include "age/age_error.h"
 #include "age/age_runs.h"
 #include "age/keys.h"
+#include "age/recipients.h"
 #include "forms/clipboard.h"
 #include "platform/machine_code_page.h"
 #include "platform/quoted_name.h"
 #include "platform/secrets.h"
 #include "recover/random_data_hint.h"
 #include "text/code_page.h"
-#include "ui/strong_format_keys.h"
 
 using forms::TButton;
 using forms::TEdit;
@@ -39,6 +40,14 @@ constexpr const char* kIdentityFilesSetting = "StrongFormat/IdentityFiles";
 std::filesystem::path PathOf(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+// The passphrases of the identity files that a run has asked for.
+struct KeyPassphrases {
+  std::map<std::string, std::string> known;
+  ~KeyPassphrases() {
+    for (auto& [file, passphrase] : known) kelvane::WipeString(passphrase);
+  }
+};
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -308,7 +317,7 @@ void TStrongFormatForm::NewKeyPairButtonClick(forms::TObject*) {
     if (*again != *passphrase) return ShowError(kelvane::text::PassphrasesDiffer);
   }
   try {
-    const std::string recipient = kelvane::NewKeyPair(path, *passphrase);
+    const std::string recipient = kelvane::GenerateIdentity(path, nullptr, *passphrase);
     PublicKeyMemo->SetLines({recipient});
     IdentityEdit->SetText(path);
     StatusBar->SetSimpleText("The new key pair is in " + kelvane::QuoteName(path));
@@ -332,11 +341,16 @@ std::optional<std::vector<std::string>> TStrongFormatForm::RecipientsInBox() {
   std::string text;
   for (const forms::String& line : RecipientsMemo->Lines()) text += line + "\n";
   try {
-    return kelvane::RecipientsOfBox(text);
-  } catch (const std::exception& error) {
-    ShowError(std::string("Error: ") + error.what());
+    // Refused here, before anything runs, by the line the box shows it on.
+    kelvane::age::ParseRecipientLines(text, "Public Keys");
+  } catch (const kelvane::age::AgeError& error) {
+    ShowError(std::string("Error: In the public keys, ") + error.what());
     return std::nullopt;
   }
+  std::vector<std::string> keys;
+  kelvane::age::ForEachKeyLine(
+      text, [&keys](std::string_view line, std::size_t) { keys.emplace_back(line); });
+  return keys;
 }
 
 bool TStrongFormatForm::Confirmed(const std::vector<BatchFile>& files, bool burn) {
@@ -428,15 +442,15 @@ void TStrongFormatForm::DecryptButtonClick(forms::TObject*) {
   request->passphrase = PassphraseEdit->Text();
   request->identityFiles = kelvane::FilesInBox(IdentityEdit->Text());
   // Each key's passphrase is asked once for the whole batch, and goes with the run.
-  auto asked = std::make_shared<std::map<std::string, std::string>>();
-  kelvane::SetKeyPassphraseAsk(*request, [this, asked](const std::string& identityFile) {
-    const auto known = asked->find(identityFile);
-    if (known != asked->end()) return std::optional<std::string>(known->second);
+  auto asked = std::make_shared<KeyPassphrases>();
+  request->askKeyPassphrase = [this, asked](const std::string& identityFile) {
+    const auto known = asked->known.find(identityFile);
+    if (known != asked->known.end()) return std::optional<std::string>(known->second);
     std::optional<std::string> answer;
     run_->Synchronize([&] { answer = KeyPassphrase(identityFile); });
-    if (answer) (*asked)[identityFile] = *answer;
+    if (answer) asked->known[identityFile] = *answer;
     return answer;
-  });
+  };
   StartFiles(files, [this, request, asked](RunObserver& observer, const BatchFile& file) {
     request->input = file.input;
     request->output = file.output;
