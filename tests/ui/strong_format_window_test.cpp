@@ -12,7 +12,12 @@
 
 #include "age/age_runs.h"
 #include "burn/burner.h"
+#include "forms/clipboard.h"
+#include "forms/settings.h"
+#include "platform/quoted_name.h"
 #include "support/recover_files.h"
+#include "ui/startup.h"
+#include "ui/strong_format_batch.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -241,6 +246,287 @@ TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
   EXPECT_FALSE(std::filesystem::exists(dir / "old.enc"));
   for (const ShownMessage& shown : messages) {
     EXPECT_EQ(shown.type, forms::TMsgDlgType::mtInformation) << shown.text;
+  }
+}
+
+// Several files from one Browse, sealed to public keys pasted in the box (comments and blank lines
+// among them), each to NAME.age beside it; opened again with the identity files, whose public keys
+// the window shows, after it asked before replacing the plain files still there.
+TEST_F(StrongFormatWindowTest, EncryptsFilesToPastedKeysAndDecryptsThemWithTheIdentityFiles) {
+  const std::vector<std::uint8_t> first = TextBytes(70000);
+  const std::vector<std::uint8_t> second = PatternBytes(1 << 17);
+  WriteBytes(dir / "notes.txt", first);
+  WriteBytes(dir / "photo.bin", second);
+  const std::string mine = GenerateIdentity(dir / "mine.key", nullptr);
+  const std::string theirs = GenerateIdentity(dir / "theirs.key", nullptr);
+
+  AnswerFilesDialog({dir / "notes.txt", dir / "photo.bin"});
+  Click(StrongFormatForm->InputBrowseButton);
+  EXPECT_EQ(StrongFormatForm->InputEdit->Text(),
+            "\"" + dir / "notes.txt" + "\" \"" + dir / "photo.bin" + "\"");
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), "");
+  EXPECT_FALSE(StrongFormatForm->OutputEdit->Enabled());
+  EXPECT_FALSE(StrongFormatForm->OutputBrowseButton->Enabled());
+  StrongFormatForm->RecipientsMemo->SetLines({"# the two of us", mine, "", theirs});
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages,
+            (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
+                                        String("notes.txt: ") + kelvane::text::Encrypted +
+                                            "\nphoto.bin: " + kelvane::text::Encrypted}}));
+  EXPECT_EQ(IsAgeFile(dir / "notes.txt.age"), std::optional<bool>(true));
+  EXPECT_EQ(IsAgeFile(dir / "photo.bin.age"), std::optional<bool>(true));
+
+  messages.clear();
+  AnswerFilesDialog({dir / "notes.txt.age", dir / "photo.bin.age"});
+  Click(StrongFormatForm->InputBrowseButton);
+  AnswerFilesDialog({dir / "mine.key", dir / "theirs.key"});
+  Click(StrongFormatForm->IdentityBrowseButton);
+  EXPECT_EQ(StrongFormatForm->PublicKeyMemo->Lines(), (std::vector<String>{mine, theirs}));
+  EXPECT_TRUE(StrongFormatForm->PublicKeyMemo->ReadOnly());
+  WriteBytes(dir / "photo.bin", {1, 2, 3});
+  AnswerQuestion(true);
+  Click(StrongFormatForm->DecryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(questions,
+            (std::vector<std::pair<String, String>>{
+                {"Strong Format", "These files already exist:\n" + dir / "notes.txt" + "\n" +
+                                      dir / "photo.bin" + "\nDo you want to replace them?"}}));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtInformation) << messages[0].text;
+  EXPECT_EQ(ReadBytes(dir / "notes.txt"), first);
+  EXPECT_EQ(ReadBytes(dir / "photo.bin"), second);
+}
+
+// A failure in a batch is listed by its file, and the files after it are still done; one box
+// tells it all, an error box.
+TEST_F(StrongFormatWindowTest, AFailureInABatchIsListedAndTheOtherFilesAreDone) {
+  const std::string recipient = GenerateIdentity(dir / "me.key", nullptr);
+  for (const char* name : {"one.bin", "three.bin"}) WriteBytes(dir / name, PatternBytes(5000));
+  AnswerFilesDialog({dir / "one.bin", dir / "two.bin", dir / "three.bin"});
+  Click(StrongFormatForm->InputBrowseButton);
+  StrongFormatForm->RecipientsMemo->SetLines({recipient});
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtError);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(messages[0].text, String("one.bin: ") + kelvane::text::Encrypted +
+                                  "\nError: " + QuoteName(dir / "two.bin") +
+                                  ": File not found.\nthree.bin: " + kelvane::text::Encrypted);
+  EXPECT_TRUE(std::filesystem::exists(dir / "one.bin.age"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "two.bin.age"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "three.bin.age"));
+  EXPECT_EQ(StrongFormatForm->StatusBar->SimpleText(), kelvane::text::Done);
+}
+
+// A wrong passphrase names the file, in the window's one caption for errors, and leaves no
+// status line telling of a key being derived.
+TEST_F(StrongFormatWindowTest, AWrongPassphraseNamesTheFileAndClearsTheStatusLine) {
+  WriteBytes(dir / "plain.bin", PatternBytes(1000));
+  Fill(dir / "plain.bin", dir / "sealed.age", "", "right words", "right words");
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  messages.clear();
+  Fill(dir / "sealed.age", dir / "opened.bin", "", "wrong words", "");
+  Click(StrongFormatForm->DecryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{
+                          {forms::TMsgDlgType::mtError, "Error",
+                           "Error: " + QuoteName(dir / "sealed.age") + ": wrong passphrase."}}));
+  EXPECT_EQ(StrongFormatForm->StatusBar->SimpleText(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "opened.bin"));
+}
+
+// The box refuses a line that is no public key by its number, before anything runs.
+TEST_F(StrongFormatWindowTest, ABadPublicKeyIsRefusedNamingItsLine) {
+  WriteBytes(dir / "plain.bin", PatternBytes(1000));
+  std::string identity;
+  const std::string recipient = GenerateIdentity("", &identity);
+  Fill(dir / "plain.bin", dir / "sealed.age", "", "", "");
+  StrongFormatForm->RecipientsMemo->SetLines({"# keys", recipient, "age1thisisnokey"});
+  Click(StrongFormatForm->EncryptButton);
+  EXPECT_FALSE(StrongFormatForm->RunInProgress());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{
+                          {forms::TMsgDlgType::mtError, "Error",
+                           "Error: In the public keys, line 3 is no age recipient (age1...)"}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "sealed.age"));
+}
+
+// New Key Pair saves an identity where the person chooses and shows its public key; Copy puts
+// that on the clipboard. A protected one asks for its passphrase twice, and is asked for it when
+// it opens a file.
+TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClipboard) {
+  AnswerFileDialog(dir / "me.key");
+  AnswerSecret("");
+  Click(StrongFormatForm->NewKeyPairButton);
+  EXPECT_EQ(messages, std::vector<ShownMessage>{});
+  const std::vector<String> shown = StrongFormatForm->PublicKeyMemo->Lines();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].starts_with("age1")) << shown[0];
+  EXPECT_EQ(PublicKeysOfIdentityFile(dir / "me.key"), shown);
+  EXPECT_EQ(StrongFormatForm->IdentityEdit->Text(), dir / "me.key");
+  Click(StrongFormatForm->CopyButton);
+  EXPECT_EQ(forms::ClipboardText(), shown[0]);
+
+  // A name that exists is not replaced: it may be the only key to files kept elsewhere.
+  const std::vector<std::uint8_t> before = ReadBytes(dir / "me.key");
+  AnswerFileDialog(dir / "me.key");
+  AnswerSecret("");
+  Click(StrongFormatForm->NewKeyPairButton);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(ReadBytes(dir / "me.key"), before);
+
+  messages.clear();
+  AnswerFileDialog(dir / "guarded.key");
+  AnswerSecret("key words");
+  AnswerSecret("key wordz");
+  Click(StrongFormatForm->NewKeyPairButton);
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtError, "Error",
+                                                  kelvane::text::PassphrasesDiffer}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "guarded.key"));
+
+  messages.clear();
+  AnswerFileDialog(dir / "guarded.key");
+  AnswerSecret("key words");
+  AnswerSecret("key words");
+  Click(StrongFormatForm->NewKeyPairButton);
+  const std::vector<String> guarded = StrongFormatForm->PublicKeyMemo->Lines();
+  ASSERT_EQ(guarded.size(), 1u);
+  EXPECT_NE(guarded, shown);
+  EXPECT_EQ(secretPrompts.size(), 6u);
+
+  WriteBytes(dir / "plain.bin", PatternBytes(3000));
+  Fill(dir / "plain.bin", dir / "sealed.age", "", "", "");
+  StrongFormatForm->RecipientsMemo->SetLines(guarded);
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  messages.clear();
+  secretPrompts.clear();
+  Fill(dir / "sealed.age", dir / "opened.bin", "", "", "", dir / "guarded.key");
+  AnswerSecret("key words");
+  Click(StrongFormatForm->DecryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(
+      secretPrompts,
+      (std::vector<std::pair<String, String>>{
+          {"Strong Format", "The passphrase of the key " + QuoteName(dir / "guarded.key") + ":"}}));
+  EXPECT_EQ(ReadBytes(dir / "opened.bin"), PatternBytes(3000));
+}
+
+// Armor, the recipients file and the identity files come back at the next start; no passphrase
+// does, and closing the window empties the passphrase boxes.
+TEST_F(StrongFormatWindowTest, SettingsSurviveARestartAndNoPassphraseIsKept) {
+  ASSERT_FALSE(StrongFormatForm->ArmorCheckBox->Checked());
+  StrongFormatForm->ArmorCheckBox->Click();
+  StrongFormatForm->RecipientsFileEdit->SetText(dir / "team.txt");
+  StrongFormatForm->IdentityEdit->SetText(dir / "me.key");
+  Fill("", "", "legacy", "a long passphrase", "a long passphrase", dir / "me.key");
+  StrongFormatForm->Close();
+  for (forms::TEdit* box : {StrongFormatForm->LegacyPasswordEdit, StrongFormatForm->PassphraseEdit,
+                            StrongFormatForm->VerifyPassphraseEdit}) {
+    EXPECT_EQ(box->Text(), "") << box->Name();
+  }
+  Fill("", "", "legacy", "a long passphrase", "a long passphrase", dir / "me.key");
+
+  DestroyForms();
+  CreateForms(*forms::Application());
+  Form1->StrongFormat1->Click();
+  EXPECT_TRUE(StrongFormatForm->ArmorCheckBox->Checked());
+  EXPECT_EQ(StrongFormatForm->RecipientsFileEdit->Text(), dir / "team.txt");
+  EXPECT_EQ(StrongFormatForm->IdentityEdit->Text(), dir / "me.key");
+  EXPECT_EQ(StrongFormatForm->PassphraseEdit->Text(), "");
+  const forms::TSettings settings(kSettingsApplication);
+  for (const char* key :
+       {"StrongFormat/Armor", "StrongFormat/RecipientsFile", "StrongFormat/IdentityFiles"}) {
+    const std::optional<String> value = settings.ReadString(key);
+    ASSERT_TRUE(value.has_value()) << key;
+    EXPECT_EQ(value->find("passphrase"), String::npos) << key;
+  }
+
+  // An armored age file is text.
+  StrongFormatForm->RecipientsFileEdit->SetText("");
+  WriteBytes(dir / "plain.bin", PatternBytes(100));
+  Fill(dir / "plain.bin", dir / "plain.age", "", "words", "words");
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtInformation) << messages[0].text;
+  const std::vector<std::uint8_t> armored = ReadBytes(dir / "plain.age");
+  EXPECT_EQ(String(armored.begin(), armored.begin() + 11), "-----BEGIN ");
+}
+
+// The Output Browse is a save dialog that asks before it takes a file that exists, and a run
+// asks before it replaces one; "No" writes nothing.
+TEST_F(StrongFormatWindowTest, TheWindowAsksBeforeAnOutputIsReplaced) {
+  WriteBytes(dir / "plain.bin", PatternBytes(1000));
+  WriteBytes(dir / "kept.age", {7, 7, 7});
+  AnswerFileDialog(dir / "kept.age");
+  AnswerQuestion(false);
+  AnswerFileDialog(dir / "new.age");
+  Click(StrongFormatForm->OutputBrowseButton);
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), dir / "new.age");
+  EXPECT_EQ(questions,
+            (std::vector<std::pair<String, String>>{
+                {"Output File", "kept.age already exists.\nDo you want to replace it?"}}));
+
+  questions.clear();
+  Fill(dir / "plain.bin", dir / "kept.age", "", "words", "words");
+  AnswerQuestion(false);
+  Click(StrongFormatForm->EncryptButton);
+  EXPECT_FALSE(StrongFormatForm->RunInProgress());
+  EXPECT_EQ(ReadBytes(dir / "kept.age"), (std::vector<std::uint8_t>{7, 7, 7}));
+  EXPECT_EQ(questions, (std::vector<std::pair<String, String>>{
+                           {"Strong Format", QuoteName(dir / "kept.age") +
+                                                 " already exists.\nDo you want to replace it?"}}));
+  AnswerQuestion(true);
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(IsAgeFile(dir / "kept.age"), std::optional<bool>(true));
+}
+
+// What a start with files or a drop gives: the files in the input, the output proposed, the
+// focus in the passphrase box, nothing run.
+TEST_F(StrongFormatWindowTest, OpenFilesFillsTheInputAndProposesTheOutput) {
+  StrongFormatForm->OpenFiles({dir / "report.pdf.age"}, true);
+  EXPECT_EQ(StrongFormatForm->InputEdit->Text(), dir / "report.pdf.age");
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), dir / "report.pdf");
+  EXPECT_EQ(StrongFormatForm->ActiveControl(), StrongFormatForm->PassphraseEdit);
+  StrongFormatForm->OpenFiles({dir / "report.pdf"}, false);
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), dir / "report.pdf.age");
+  StrongFormatForm->OpenFiles({dir / "a.age", dir / "b.age"}, true);
+  EXPECT_EQ(StrongFormatForm->InputEdit->Text(),
+            "\"" + dir / "a.age" + "\" \"" + dir / "b.age" + "\"");
+  EXPECT_FALSE(StrongFormatForm->OutputEdit->Enabled());
+  EXPECT_FALSE(StrongFormatForm->RunInProgress());
+  EXPECT_EQ(messages, std::vector<ShownMessage>{});
+}
+
+TEST(StrongFormatFiles, TheFileBoxHoldsOneFileOrSeveralInQuotes) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"C:\\a b\\one file.txt", {"C:\\a b\\one file.txt"}},
+      {"\"/x/a b.txt\" \"/x/c.txt\"", {"/x/a b.txt", "/x/c.txt"}},
+      {" \"/x/a.txt\"  \"\" \"/x/open", {"/x/a.txt", "/x/open"}},
+  };
+  for (const auto& [text, files] : cases) {
+    EXPECT_EQ(FilesInBox(text), files) << text;
+    if (files.size() > 1) {
+      EXPECT_EQ(FilesInBox(FilesBoxText(files)), files) << text;
+    }
+  }
+  EXPECT_EQ(FilesBoxText({"/x/a b.txt"}), "/x/a b.txt");
+  const std::tuple<std::string, bool, std::string> proposals[] = {
+      {"/x/a.txt", false, "/x/a.txt.age"},
+      {"/x/a.txt.age", true, "/x/a.txt"},
+      {"/x/a.txt", true, ""},
+      {".age", true, ""},
+      {"", false, ""},
+  };
+  for (const auto& [input, decrypt, output] : proposals) {
+    EXPECT_EQ(ProposedOutput(input, decrypt), output) << input;
   }
 }
 
