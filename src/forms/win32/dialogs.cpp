@@ -20,6 +20,7 @@ void Beep() { ::MessageBeep(0); }
 namespace {
 
 struct Box {
+  Box(std::wstring shown, TMsgDlgType kind) : text(std::move(shown)), type(kind) {}
   std::wstring text;
   TMsgDlgType type;
   // The program's windows disabled while the box shows, as a modal dialog's owner is.
@@ -104,8 +105,9 @@ void LayOut(HWND dialog, const Box& box) {
        textWidth, textHeight, -1);
   HWND focus = nullptr;
   if (box.asksSecret) {
-    focus = made(WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, kMargin,
-                 contentBottom + kMargin / 2, textWidth, kButtonHeight, kSecretEdit);
+    focus =
+        made(WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, kMargin,
+             contentBottom + kMargin / 2, textWidth, kButtonHeight, kSecretEdit, WS_EX_CLIENTEDGE);
     contentBottom += kMargin / 2 + kButtonHeight;
   }
   const int buttonTop = contentBottom + kMargin;
@@ -200,7 +202,7 @@ INT_PTR RunBox(Box& box, const String& caption) {
 }  // namespace
 
 void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption) {
-  Box box{Wide(text), type, {}};
+  Box box(Wide(text), type);
   const INT_PTR result = RunBox(box, caption);
   // Should the box not be made, the message still reaches the person.
   if (result == -1) {
@@ -210,7 +212,7 @@ void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption)
 }
 
 bool ShowQuestion(const String& text, const String& caption) {
-  Box box{Wide(text), TMsgDlgType::mtInformation, {}};
+  Box box(Wide(text), TMsgDlgType::mtInformation);
   // "No" first, as the default: a slip of Enter keeps the file.
   box.buttons = {{IDNO, L"No"}, {IDYES, L"Yes"}};
   box.icon = IDI_QUESTION;
@@ -223,7 +225,7 @@ bool ShowQuestion(const String& text, const String& caption) {
 }
 
 std::optional<String> ShowSecretBox(const String& caption, const String& prompt) {
-  Box box{Wide(prompt), TMsgDlgType::mtInformation, {}};
+  Box box(Wide(prompt), TMsgDlgType::mtInformation);
   box.buttons = {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
   box.asksSecret = true;
   if (RunBox(box, caption) != IDOK) return std::nullopt;
