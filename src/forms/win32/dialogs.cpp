@@ -64,11 +64,10 @@ void LayOut(HWND dialog, const Box& box) {
   const RECT screen = ScreenOf(::GetWindow(dialog, GW_OWNER));
   const int iconSize = box.asksSecret ? 0 : ::GetSystemMetrics(SM_CXICON);
   const auto made = [&](const wchar_t* type, const wchar_t* text, DWORD style, int left, int top,
-                        int width, int height, int id) {
-    HWND child = ::CreateWindowExW(type == WC_EDITW ? WS_EX_CLIENTEDGE : 0, type, text,
-                                   WS_CHILD | WS_VISIBLE | style, left, top, width, height, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   win32::Instance(), nullptr);
+                        int width, int height, int id, DWORD extended = 0) {
+    HWND child = ::CreateWindowExW(
+        extended, type, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height, dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), win32::Instance(), nullptr);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
   };
