@@ -49,6 +49,15 @@ struct KeyPassphrases {
   }
 };
 
+// A label over the boxes a job uses, saying which job and how.
+TLabel* Heading(forms::TForm* form, const char* name, const char* caption, int top) {
+  auto* label = new TLabel(form, name, caption);
+  label->SetLeftTop(16, top);
+  label->SetFont({13, true, forms::clDefault});
+  label->SetCaption(caption);  // sized to the bold text
+  return label;
+}
+
 bool Exists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(PathOf(path), error);
@@ -61,7 +70,7 @@ TStrongFormatForm::TStrongFormatForm() : TForm("StrongFormatForm"), settings_(kS
   CreateComponents();
   LoadSettings();
   SetPosition(180, 120);
-  SetClientSize(545, 567);
+  SetClientSize(612, 595);
 }
 
 TStrongFormatForm::~TStrongFormatForm() {
@@ -86,15 +95,10 @@ void TStrongFormatForm::CreateComponents() {
     edit->SetBounds(136, top, width, 24);
     label->SetFocusControl(edit);
   };
-  const auto heading = [this](const char* name, const char* caption, int top) {
-    auto* label = new TLabel(this, name, caption);
-    label->SetLeftTop(16, top);
-    label->SetFont({13, true, forms::clDefault});
-    return label;
-  };
-  row("InputLabel", "Input Files:", "InputEdit", "Input files", 16, 321, InputLabel, InputEdit);
-  row("OutputLabel", "Output File:", "OutputEdit", "Output file", 48, 321, OutputLabel, OutputEdit);
-  MoveUsesLabel = heading("MoveUsesLabel", "Move to Strong Format reads the legacy file with:", 84);
+  row("InputLabel", "Input Files:", "InputEdit", "Input files", 16, 388, InputLabel, InputEdit);
+  row("OutputLabel", "Output File:", "OutputEdit", "Output file", 48, 388, OutputLabel, OutputEdit);
+  MoveUsesLabel =
+      Heading(this, "MoveUsesLabel", "Move to Strong Format reads the legacy file with:", 84);
   row("LegacyPasswordLabel", "Legacy Password:", "LegacyPasswordEdit", "Legacy password", 104, 145,
       LegacyPasswordLabel, LegacyPasswordEdit);
   row("CodePageLabel", "Code Page:", "CodePageEdit", "Code page", 104, 49, CodePageLabel,
@@ -102,8 +106,8 @@ void TStrongFormatForm::CreateComponents() {
   CodePageLabel->SetLeftTop(296, 108);
   CodePageEdit->SetLeftTop(368, 104);
   PassphraseUsesLabel =
-      heading("PassphraseUsesLabel",
-              "Move and Encrypt seal with a passphrase; Decrypt opens with it:", 140);
+      Heading(this, "PassphraseUsesLabel",
+              "Move and Encrypt seal with the passphrase; Decrypt opens with it:", 140);
   row("PassphraseLabel", "Passphrase:", "PassphraseEdit", "Passphrase", 160, 257, PassphraseLabel,
       PassphraseEdit);
   row("VerifyPassphraseLabel", "Verify Passphrase:", "VerifyPassphraseEdit", "Verify passphrase",
@@ -122,22 +126,22 @@ void TStrongFormatForm::CreateComponents() {
     made->SetBounds(left, top, width, height);
     return made;
   };
-  InputBrowseButton = button("InputBrowseButton", "Browse", 464, 16, 65, 25);
-  OutputBrowseButton = button("OutputBrowseButton", "Browse", 464, 48, 65, 25);
-  RecipientsFileBrowseButton = button("RecipientsFileBrowseButton", "Browse", 464, 320, 65, 25);
-  IdentityBrowseButton = button("IdentityBrowseButton", "Browse", 464, 380, 65, 25);
-  CopyButton = button("CopyButton", "&Copy", 464, 412, 65, 25);
-  NewKeyPairButton = button("NewKeyPairButton", "&New Key Pair...", 16, 436, 113, 25);
+  InputBrowseButton = button("InputBrowseButton", "Browse", 531, 16, 65, 25);
+  OutputBrowseButton = button("OutputBrowseButton", "Browse", 531, 48, 65, 25);
+  RecipientsFileBrowseButton = button("RecipientsFileBrowseButton", "Browse", 531, 320, 65, 25);
+  IdentityBrowseButton = button("IdentityBrowseButton", "Browse", 531, 380, 65, 25);
+  CopyButton = button("CopyButton", "&Copy", 256, 460, 65, 25);
+  NewKeyPairButton = button("NewKeyPairButton", "&New Key Pair...", 136, 460, 113, 25);
   BurnCheckBox = new forms::TCheckBox(this, "BurnCheckBox", "&Burn the legacy file afterwards");
-  BurnCheckBox->SetBounds(136, 468, 225, 21);
+  BurnCheckBox->SetBounds(136, 496, 225, 21);
   ArmorCheckBox = new forms::TCheckBox(this, "ArmorCheckBox", "A&rmor: age files as text");
-  ArmorCheckBox->SetBounds(368, 468, 161, 21);
-  MoveButton = button("MoveButton", "&Move to Strong Format", 16, 500, 153, 33);
-  EncryptButton = button("EncryptButton", "&Encrypt", 176, 500, 113, 33);
-  DecryptButton = button("DecryptButton", "&Decrypt", 296, 500, 113, 33);
-  StopButton = button("StopButton", "&Stop", 416, 500, 113, 33);
+  ArmorCheckBox->SetBounds(368, 496, 161, 21);
+  MoveButton = button("MoveButton", "&Move to Strong Format", 16, 528, 169, 33);
+  EncryptButton = button("EncryptButton", "&Encrypt", 193, 528, 129, 33);
+  DecryptButton = button("DecryptButton", "&Decrypt", 330, 528, 129, 33);
+  StopButton = button("StopButton", "&Stop", 467, 528, 129, 33);
   StopButton->SetEnabled(false);
-  std::tie(StatusBar, ProgressBar) = NewStatusLine(this, 548, 545, "StatusBar", "ProgressBar");
+  std::tie(StatusBar, ProgressBar) = NewStatusLine(this, 576, 612, "StatusBar", "ProgressBar");
   run_ = std::make_unique<WindowRun>(
       this, ProgressBar, state_,
       WindowRun::Shown{[this](const forms::String& text) { StatusBar->SetSimpleText(text); },
@@ -204,12 +208,6 @@ void TStrongFormatForm::CreateComponents() {
 }
 
 void TStrongFormatForm::CreateKeyBoxes() {
-  const auto heading = [this](const char* name, const char* caption, int top) {
-    auto* label = new TLabel(this, name, caption);
-    label->SetLeftTop(16, top);
-    label->SetFont({13, true, forms::clDefault});
-    return label;
-  };
   const auto labelled = [this](const char* name, const char* caption, int top,
                                forms::TWinControl* control) {
     auto* label = new TLabel(this, name, caption);
@@ -217,24 +215,24 @@ void TStrongFormatForm::CreateKeyBoxes() {
     label->SetFocusControl(control);
     return label;
   };
-  RecipientsUsesLabel = heading("RecipientsUsesLabel",
-                                "Encrypt seals to public keys instead, when any are given:", 228);
+  RecipientsUsesLabel = Heading(this, "RecipientsUsesLabel",
+                                "Encrypt seals to public keys instead, when given:", 228);
   RecipientsMemo = new forms::TMemo(this, "RecipientsMemo");
-  RecipientsMemo->SetBounds(136, 248, 393, 65);
+  RecipientsMemo->SetBounds(136, 248, 460, 65);
   RecipientsMemo->SetReadOnly(false);
   RecipientsMemo->SetAccessibleName("Public keys, one a line");
   RecipientsLabel = labelled("RecipientsLabel", "Public Keys:", 248, RecipientsMemo);
   RecipientsFileEdit = new TEdit(this, "RecipientsFileEdit", "Recipients file");
-  RecipientsFileEdit->SetBounds(136, 320, 321, 24);
+  RecipientsFileEdit->SetBounds(136, 320, 388, 24);
   RecipientsFileLabel =
       labelled("RecipientsFileLabel", "Recipients File:", 320, RecipientsFileEdit);
-  IdentityUsesLabel = heading(
-      "IdentityUsesLabel", "Decrypt opens with identity files instead, when any are given:", 356);
+  IdentityUsesLabel = Heading(this, "IdentityUsesLabel",
+                              "Decrypt opens with identity files instead, when given:", 356);
   IdentityEdit = new TEdit(this, "IdentityEdit", "Identity files");
-  IdentityEdit->SetBounds(136, 380, 321, 24);
+  IdentityEdit->SetBounds(136, 380, 388, 24);
   IdentityLabel = labelled("IdentityLabel", "Identity Files:", 380, IdentityEdit);
   PublicKeyMemo = new forms::TMemo(this, "PublicKeyMemo");
-  PublicKeyMemo->SetBounds(136, 412, 321, 49);
+  PublicKeyMemo->SetBounds(136, 412, 460, 41);
   PublicKeyMemo->SetAccessibleName("Public key");
   PublicKeyLabel = labelled("PublicKeyLabel", "Public Key:", 412, PublicKeyMemo);
   KeyDialog = std::make_unique<forms::TSaveDialog>(this, "KeyDialog");
