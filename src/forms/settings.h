@@ -26,7 +26,8 @@ class TSettings {
 };
 
 // Where every TSettings keeps its settings instead of the user's own place, for tests: a folder
-// on Linux, a key under HKEY_CURRENT_USER on Windows; empty for the user's own place again.
+// on Linux (a file for each application in it), a key under HKEY_CURRENT_USER on Windows (a key
+// for each application under it); empty for the user's own place again.
 void SetSettingsPlace(const String& place);
 const String& SettingsPlace();
 

@@ -6,7 +6,8 @@ namespace forms {
 namespace {
 
 std::wstring KeyOf(const String& application) {
-  return win32::Wide(SettingsPlace().empty() ? "Software\\" + application : SettingsPlace());
+  return win32::Wide((SettingsPlace().empty() ? String("Software") : SettingsPlace()) + "\\" +
+                     application);
 }
 
 // A key of the user's, open while a setting is read or written; null when the system refuses.
@@ -63,8 +64,13 @@ void TSettings::WriteString(const String& key, const String& value) {
 }
 
 void TSettings::Clear() {
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, KeyOf(application_).c_str());
-  ::RegDeleteKeyW(HKEY_CURRENT_USER, KeyOf(application_).c_str());
+  const std::wstring key = KeyOf(application_);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+  // A place of the tests' own goes too once nothing is left in it.
+  if (!SettingsPlace().empty()) {
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, win32::Wide(SettingsPlace()).c_str());
+  }
 }
 
 }  // namespace forms
