@@ -190,8 +190,9 @@ void TStrongFormatForm::CreateComponents() {
     Browse(RecipientsFileEdit, "Recipients File", false);
   };
   IdentityBrowseButton->OnClick = [this](forms::TObject*) {
-    Browse(IdentityEdit, "Identity Files", true);
-    if (!RunInProgress()) ShowPublicKeys(kelvane::FilesInBox(IdentityEdit->Text()));
+    if (Browse(IdentityEdit, "Identity Files", true)) {
+      ShowPublicKeys(kelvane::FilesInBox(IdentityEdit->Text()));
+    }
   };
   CopyButton->OnClick = [this](forms::TObject* sender) { CopyButtonClick(sender); };
   NewKeyPairButton->OnClick = [this](forms::TObject* sender) { NewKeyPairButtonClick(sender); };
@@ -241,13 +242,15 @@ void TStrongFormatForm::CreateKeyBoxes() {
   KeyDialog->OverwritePrompt = false;
 }
 
-void TStrongFormatForm::Browse(TEdit* box, const char* title, bool several) {
-  if (RunInProgress()) return;
+bool TStrongFormatForm::Browse(TEdit* box, const char* title, bool several) {
+  if (RunInProgress()) return false;
   FileDialog->Title = title;
   FileDialog->MultiSelect = several;
   const std::vector<std::string> files = kelvane::FilesInBox(box->Text());
   FileDialog->FileName = files.empty() ? "" : files.front();
-  if (FileDialog->Execute()) box->SetText(kelvane::FilesBoxText(FileDialog->Files));
+  if (!FileDialog->Execute()) return false;
+  box->SetText(kelvane::FilesBoxText(FileDialog->Files));
+  return true;
 }
 
 void TStrongFormatForm::BrowseOutput() {

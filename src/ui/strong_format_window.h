@@ -83,7 +83,8 @@ class TStrongFormatForm : public forms::TForm {
  private:
   void CreateComponents();
   void CreateKeyBoxes();
-  void Browse(forms::TEdit* box, const char* title, bool several);
+  // Whether a file was chosen.
+  bool Browse(forms::TEdit* box, const char* title, bool several);
   void BrowseOutput();
   void ShowInput(const std::vector<std::string>& files, std::optional<bool> decrypt);
   void ShowPublicKeys(const std::vector<std::string>& identityFiles);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -398,6 +399,69 @@ TEST_F(Win32Backend, TheMessageBoxIsModalAnsweredByEscapeAndKeepsThreadsAnswered
   EXPECT_LE(boxBounds.right - boxBounds.left, screen / 2 + 120);
   // Centred on the screen.
   EXPECT_NEAR((boxBounds.left + boxBounds.right) / 2, screen / 2, 2);
+}
+
+// The question box: "No", the default, and "Yes"; Escape answers no. The secret box: its edit box
+// shows no character typed, and OK gives what was typed.
+TEST_F(Win32Backend, TheQuestionDefaultsToNoAndTheSecretBoxIsMasked) {
+  ShowForm();
+  struct Seen {
+    std::vector<std::wstring> buttons;
+    std::wstring defaultButton;
+    bool masked = false;
+  };
+  const auto answer = [](Seen& seen, const std::function<void(HWND box)>& then) {
+    auto* timer = new TTimer(nullptr, "Answer");
+    timer->SetInterval(50);
+    timer->OnTimer = [&seen, then, timer](TObject*) {
+      HWND box = ::GetActiveWindow();
+      if (box == nullptr ||
+          (::GetDlgItem(box, IDOK) == nullptr && ::GetDlgItem(box, IDNO) == nullptr)) {
+        return;
+      }
+      timer->SetEnabled(false);
+      for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t type[32] = {};
+        ::GetClassNameW(child, type, 32);
+        const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+        if (std::wstring(type) == L"Edit") seen.masked = (style & ES_PASSWORD) != 0;
+        if (std::wstring(type) != L"Button") continue;
+        wchar_t text[32] = {};
+        ::GetWindowTextW(child, text, 32);
+        seen.buttons.push_back(text);
+        if ((style & 0xF) == BS_DEFPUSHBUTTON) seen.defaultButton = text;
+      }
+      then(box);
+    };
+    timer->SetEnabled(true);
+    return std::unique_ptr<TTimer>(timer);
+  };
+  Seen question;
+  auto first = answer(question, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_FALSE(backend::ShowQuestion("Replace it?", "Save"));
+  EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"No", L"Yes"}));
+  EXPECT_EQ(question.defaultButton, L"No");
+  Seen yes;
+  auto second = answer(yes, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDYES, 0); });
+  EXPECT_TRUE(backend::ShowQuestion("Replace it?", "Save"));
+
+  Seen secret;
+  auto third = answer(secret, [](HWND box) {
+    HWND edit = ::GetWindow(box, GW_CHILD);
+    while (edit != nullptr && (::GetWindowLongW(edit, GWL_STYLE) & ES_PASSWORD) == 0) {
+      edit = ::GetWindow(edit, GW_HWNDNEXT);
+    }
+    ::SetWindowTextW(edit, L"key w\u00f6rds");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(backend::ShowSecretBox("Strong Format", "The passphrase:"),
+            std::optional<String>("key w\xc3\xb6rds"));
+  EXPECT_TRUE(secret.masked);
+  EXPECT_EQ(secret.buttons, (std::vector<std::wstring>{L"OK", L"Cancel"}));
+  Seen cancelled;
+  auto fourth = answer(cancelled, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(backend::ShowSecretBox("Strong Format", "The passphrase:"), std::nullopt);
 }
 
 }  // namespace
