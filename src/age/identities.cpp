@@ -19,6 +19,24 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The passphrase of the identity file, asked; throws when it cannot be, or is not given.
+std::string Ask(const AskKeyPassphrase& ask, const std::string& path) {
+  if (!ask) {
+    throw AgeError("the identity file is protected by a passphrase, and none can be asked for here",
+                   path);
+  }
+  std::optional<std::string> passphrase = ask(path);
+  if (!passphrase) throw AgeError("no passphrase given for the identity file", path);
+  // A copy, and the asker's wiped: a moved short string may leave its bytes behind.
+  std::string taken = *passphrase;
+  WipeString(*passphrase);
+  return taken;
+}
+
+AgeError WrongPassphrase(const std::string& path) {
+  return AgeError("wrong passphrase for the identity file", path);
+}
+
 }  // namespace
 
 std::string ReadKeyFile(const std::string& path) {
@@ -36,16 +54,12 @@ std::string ReadKeyFile(const std::string& path) {
 
 void AddIdentities(std::string_view text, const std::string& path, const AskKeyPassphrase& ask,
                    Identities& into) {
+  into.ask = ask;
   if (DetectAgeForm(BytesOf(text.substr(0, 1 << 10))) != AgeForm::None) {
-    if (!ask) {
-      throw AgeError(
-          "the identity file is protected by a passphrase, and none can be asked for here", path);
-    }
-    std::optional<std::string> passphrase = ask(path);
-    if (!passphrase) throw AgeError("no passphrase given for the identity file", path);
-    const WipeOnExit wipePassphrase(*passphrase);
-    std::optional<std::string> plain = OpenWithPassphrase(text, *passphrase, path);
-    if (!plain) throw AgeError("wrong passphrase for the identity file", path);
+    std::string passphrase = Ask(ask, path);
+    const WipeOnExit wipePassphrase(passphrase);
+    std::optional<std::string> plain = OpenWithPassphrase(text, passphrase, path);
+    if (!plain) throw WrongPassphrase(path);
     const WipeOnExit wipePlain(*plain);
     // What it holds is an identity file of its own, but never a protected one again.
     if (DetectAgeForm(BytesOf(std::string_view(*plain).substr(0, 1 << 10))) != AgeForm::None) {
@@ -54,15 +68,35 @@ void AddIdentities(std::string_view text, const std::string& path, const AskKeyP
     AddIdentities(*plain, path, ask, into);
     return;
   }
+  if (IsSshPrivateKeyFile(text)) {
+    into.ssh.push_back(ReadSshIdentity(text, path));
+    into.recipients.push_back(SshPublicKeyText(into.ssh.back().wire));
+    return;
+  }
+  if (IsSshPublicKeyFile(text)) {
+    throw AgeError("the identity file holds an SSH public key; give its private key", path);
+  }
   for (Key32& key : ParseIdentities(text, path)) {
     into.recipients.push_back(EncodeRecipient(RecipientOf(key)));
     into.x25519.push_back(key);
   }
 }
 
-std::optional<FileKey> Unwrap(const Header& header, const Identities& identities,
+std::optional<FileKey> Unwrap(const Header& header, Identities& identities,
                               const std::string& path) {
-  return UnwrapX25519(header, identities.x25519, path);
+  if (auto fileKey = UnwrapX25519(header, identities.x25519, path)) return fileKey;
+  for (const Stanza& stanza : header.stanzas) {
+    for (SshIdentity& identity : identities.ssh) {
+      if (!IsStanzaFor(stanza, identity, path)) continue;
+      if (identity.sealed) {
+        std::string passphrase = Ask(identities.ask, identity.path);
+        const WipeOnExit wipePassphrase(passphrase);
+        if (!OpenSshIdentity(identity, passphrase)) throw WrongPassphrase(identity.path);
+      }
+      if (auto fileKey = UnwrapSsh(stanza, identity, path)) return fileKey;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string SealWithPassphrase(std::string_view plain, std::string_view passphrase, int workFactor,

@@ -8,6 +8,7 @@
 
 #include "age/header.h"
 #include "age/keys.h"
+#include "age/ssh_keys.h"
 
 namespace kelvane::age {
 
@@ -17,6 +18,9 @@ using AskKeyPassphrase = std::function<std::optional<std::string>(const std::str
 // The keys a decrypt may open a file with, from any number of identity files.
 struct Identities {
   std::vector<Key32> x25519;
+  std::vector<SshIdentity> ssh;
+  // Asked for the passphrase of a sealed SSH key once a stanza is for it, as age asks.
+  AskKeyPassphrase ask;
   // Each key's recipient as text, in the order the files gave them.
   std::vector<std::string> recipients;
 };
@@ -25,14 +29,15 @@ struct Identities {
 std::string ReadKeyFile(const std::string& path);
 
 // Adds the keys of the identity file `path`, whose bytes are `text`: age identities, one a line,
-// or such a file sealed with a passphrase (binary or armored), for which `ask` is called. Throws
-// AgeError naming `path` when the file is no identity file, the passphrase is wrong or not given.
+// or such a file sealed with a passphrase (binary or armored), for which `ask` is called; or a
+// private SSH key, whose passphrase, if any, Unwrap asks for. Throws AgeError naming `path` when
+// the file is no identity file, the passphrase is wrong or not given.
 void AddIdentities(std::string_view text, const std::string& path, const AskKeyPassphrase& ask,
                    Identities& into);
 
 // The file key from the first stanza one of the identities opens, or nothing. Throws AgeError
 // naming `path` for a file sealed with a passphrase, and for stanzas that break the format.
-std::optional<FileKey> Unwrap(const Header& header, const Identities& identities,
+std::optional<FileKey> Unwrap(const Header& header, Identities& identities,
                               const std::string& path);
 
 // An age file in memory sealed with the passphrase: armored, or binary.

@@ -18,6 +18,8 @@ constexpr std::string_view kScryptLabel = "age-encryption.org/v1/scrypt";
 constexpr std::string_view kX25519Info = "age-encryption.org/v1/X25519";
 constexpr std::array<std::uint8_t, 12> kZeroNonce{};
 
+}  // namespace
+
 Bytes WrapFileKey(const Key32& wrapKey, const FileKey& fileKey) {
   Bytes body(fileKey.size() + TagSize);
   ChaChaPoly(wrapKey).Seal(kZeroNonce.data(), fileKey.data(), fileKey.size(), body.data());
@@ -31,8 +33,6 @@ std::optional<FileKey> UnwrapFileKey(const Key32& wrapKey, const Bytes& body) {
   }
   return fileKey;
 }
-
-}  // namespace
 
 std::string EncodeRecipient(const PublicKey& key) { return EncodeBech32(kRecipientHrp, key); }
 

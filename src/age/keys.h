@@ -51,6 +51,11 @@ std::vector<Key32> ParseIdentities(std::string_view text, const std::string& pat
 // A new identity file's text, as age-keygen writes it; `created` is the RFC 3339 time.
 std::string IdentityFileText(const Key32& identity, const std::string& created);
 
+// The file key sealed under a stanza's wrap key with ChaCha20-Poly1305 (nonce zero), and opened:
+// nothing when the tag does not match.
+Bytes WrapFileKey(const Key32& wrapKey, const FileKey& fileKey);
+std::optional<FileKey> UnwrapFileKey(const Key32& wrapKey, const Bytes& body);
+
 Stanza ScryptStanza(const FileKey& fileKey, std::string_view passphrase, int workFactor);
 Stanza X25519Stanza(const FileKey& fileKey, const PublicKey& recipient);
 

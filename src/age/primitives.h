@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,42 @@ class ChaChaPoly {
  private:
   void* handle_ = nullptr;
 };
+
+using Digest512 = std::array<std::uint8_t, 64>;
+
+// Makes the library ready, once; every function here calls it first.
+void InitializeLibrary();
+
+Digest Sha256(std::span<const std::uint8_t> data);
+// The caller wipes what holds a secret.
+Digest512 Sha512(std::span<const std::uint8_t> data);
+
+// AES as OpenSSH seals its private keys: CTR, CBC (whole blocks), or GCM (with a 16-byte tag,
+// checked) under a key of 16, 24 or 32 bytes. Decrypts `data` in place; false when the tag does
+// not match (the data then wiped).
+enum class AesMode { Ctr, Cbc, Gcm };
+bool AesDecrypt(AesMode mode, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+                std::span<std::uint8_t> data, const std::uint8_t* tag = nullptr);
+
+// An RSA key's numbers, big-endian without sign; the private ones empty in a public key.
+struct RsaKey {
+  Bytes n, e, d, p, q;
+  ~RsaKey();
+  RsaKey() = default;
+  RsaKey(const RsaKey&) = default;
+  RsaKey& operator=(const RsaKey&) = default;
+};
+// The modulus' length in bits.
+unsigned RsaBits(const RsaKey& key);
+// RSA-OAEP with SHA-256 and the label: as many bytes as the modulus.
+Bytes RsaOaepEncrypt(const RsaKey& key, std::string_view label,
+                     std::span<const std::uint8_t> message);
+// Nothing when the text does not open under the key. The caller wipes the result.
+std::optional<Bytes> RsaOaepDecrypt(const RsaKey& key, std::string_view label,
+                                    std::span<const std::uint8_t> ciphertext);
+
+// The X25519 (Montgomery) form of an Ed25519 public key, u = (1 + y) / (1 - y); nothing for bytes
+// that are no point of the curve.
+std::optional<std::array<std::uint8_t, 32>> Ed25519ToX25519(std::span<const std::uint8_t, 32> key);
 
 }  // namespace kelvane::age

@@ -1,6 +1,7 @@
 #include "age/recipients.h"
 
 #include "age/age_error.h"
+#include "age/ssh_keys.h"
 
 namespace kelvane::age {
 
@@ -10,7 +11,14 @@ Recipient ParseRecipient(std::string_view text) {
     recipient.x25519 = *key;
     return recipient;
   }
-  throw AgeError("no age recipient (age1...)");
+  if (LooksLikeSshPublicKey(text)) {
+    Recipient recipient;
+    recipient.ssh = ParseSshPublicKey(text);
+    recipient.type = SshKeyType(recipient.ssh) == "ssh-rsa" ? Recipient::Type::SshRsa
+                                                            : Recipient::Type::SshEd25519;
+    return recipient;
+  }
+  throw AgeError("no age recipient (age1...) or SSH public key (ssh-ed25519, ssh-rsa)");
 }
 
 std::vector<Recipient> ParseRecipientLines(std::string_view text, const std::string& name) {
@@ -26,7 +34,8 @@ std::vector<Recipient> ParseRecipientLines(std::string_view text, const std::str
 }
 
 Stanza StanzaFor(const Recipient& recipient, const FileKey& fileKey) {
-  return X25519Stanza(fileKey, recipient.x25519);
+  if (recipient.type == Recipient::Type::X25519) return X25519Stanza(fileKey, recipient.x25519);
+  return SshStanza(recipient.ssh, fileKey);
 }
 
 }  // namespace kelvane::age

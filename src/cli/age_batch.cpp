@@ -1,7 +1,9 @@
 #include "cli/age_batch.h"
 
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "age/age_runs.h"
 #include "age/armor.h"
 #include "age/byte_stream.h"
+#include "age/identities.h"
+#include "age/recipients.h"
 #include "cli/batch.h"
 #include "cli/password_input.h"
 #include "platform/console.h"
@@ -86,17 +90,73 @@ std::variant<Secrets, int> TakeSecrets(const Invocation& invocation, bool sealin
   return secrets;
 }
 
-int Keygen(const Invocation& invocation) {
-  const std::string path = invocation.outputFile.value_or("");
-  try {
-    std::string text;
-    const WipeOnExit wipeText(text);
-    const std::string recipient = GenerateIdentity(path, &text);
-    if (path.empty()) std::cout << text << std::flush;
-    // As age-keygen: the public key is told wherever the identity goes unseen.
-    if (!path.empty() || !StandardOutputIsTerminal()) {
-      std::cerr << "Public key: " << recipient << '\n';
+// The passphrases of identity files, asked at the terminal, or with --password-stdin read from
+// the lines of standard input: each file's once, however many runs open with it.
+class KeyPassphrases {
+ public:
+  explicit KeyPassphrases(bool fromStdin) : fromStdin_(fromStdin) {}
+  ~KeyPassphrases() {
+    for (auto& given : given_) WipeString(given.second);
+  }
+  KeyPassphrases(const KeyPassphrases&) = delete;
+  KeyPassphrases& operator=(const KeyPassphrases&) = delete;
+
+  age::AskKeyPassphrase Asker() {
+    return [this](const std::string& file) { return Ask(file); };
+  }
+
+ private:
+  // Nothing for an empty line: the user gave none.
+  std::optional<std::string> Ask(const std::string& file) {
+    auto known = given_.find(file);
+    if (known == given_.end()) {
+      std::string passphrase;
+      try {
+        PasswordAsker asker(fromStdin_);
+        if (!asker.Usable()) {
+          throw age::AgeError(
+              "the identity file needs a passphrase, and there is no terminal to ask for it on; "
+              "give it with --password-stdin",
+              file);
+        }
+        const std::string prompt = "Passphrase for " + ShownName(file) + ": ";
+        passphrase = asker.Ask(prompt.c_str(), kLongestPassphrase);
+      } catch (const IoError& error) {
+        throw age::AgeError(UnreadablePassword(error), file);
+      }
+      known = given_.emplace(file, passphrase).first;
+      WipeString(passphrase);
     }
+    if (known->second.empty()) return std::nullopt;
+    return known->second;
+  }
+
+  bool fromStdin_;
+  std::map<std::string, std::string> given_;
+};
+
+// The new passphrase of a protected identity, asked twice, into `passphrase`; or the exit status
+// of a refusal.
+std::optional<int> AskNewKeyPassphrase(bool fromStdin, std::string& passphrase) {
+  try {
+    PasswordAsker asker(fromStdin);
+    if (!asker.Usable()) return Refuse(NoTerminalToAskOn);
+    passphrase = asker.Ask("New passphrase: ", kLongestPassphrase);
+    std::string again = asker.Again("Verify new passphrase: ", passphrase, kLongestPassphrase);
+    const WipeOnExit wipeAgain(again);
+    if (passphrase.empty()) return Refuse("no passphrase given; the identity is not written");
+    if (passphrase != again) return Refuse("the two passphrases are not identical");
+  } catch (const IoError& error) {
+    return Refuse(UnreadablePassword(error));
+  }
+  return std::nullopt;
+}
+
+// Runs a keygen's work on the key file `path`; its error told as the window's default box, after
+// the file it names (else `path`). The exit status.
+int OnKeyFile(const std::string& path, const std::function<void()>& work) {
+  try {
+    work();
   } catch (const age::AgeError& error) {
     WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(error.Path()));
     return ExitFailed;
@@ -105,6 +165,70 @@ int Keygen(const Invocation& invocation) {
     return ExitFailed;
   }
   return ExitCompleted;
+}
+
+// The public keys of the identity file, one a line, as age-keygen -y prints them.
+int PrintPublicKeys(const Invocation& invocation) {
+  const std::string& path = invocation.operands[0];
+  KeyPassphrases passphrases(invocation.passwordStdin);
+  return OnKeyFile(path, [&] {
+    for (const std::string& key : PublicKeysOfIdentityFile(path, passphrases.Asker())) {
+      std::cout << key << '\n';
+    }
+    std::cout << std::flush;
+  });
+}
+
+int Keygen(const Invocation& invocation) {
+  if (invocation.publicKeys) return PrintPublicKeys(invocation);
+  const std::string path = invocation.outputFile.value_or("");
+  std::string passphrase;
+  const WipeOnExit wipePassphrase(passphrase);
+  if (invocation.keyPassphrase) {
+    if (const auto refused = AskNewKeyPassphrase(invocation.passwordStdin, passphrase)) {
+      return *refused;
+    }
+  }
+  return OnKeyFile(path, [&] {
+    std::string text;
+    const WipeOnExit wipeText(text);
+    const std::string recipient = GenerateIdentity(path, &text, passphrase);
+    if (path.empty()) std::cout << text << std::flush;
+    // As age-keygen: the public key is told wherever the identity goes unseen.
+    if (!path.empty() || !StandardOutputIsTerminal()) {
+      std::cerr << "Public key: " << recipient << '\n';
+    }
+  });
+}
+
+// The recipients of '-R -': standard input's lines, each checked, comments and blank lines left
+// out; or the exit status of a refusal.
+std::variant<std::vector<std::string>, int> StandardInputRecipients(RunState& state) {
+  constexpr std::size_t kLargest = 1 << 20;
+  std::string text(kLargest + 1, '\0');
+  std::size_t filled = 0;
+  try {
+    for (std::size_t n = 1; n > 0 && filled < text.size(); filled += n) {
+      n = ReadStandardInput(text.data() + filled, text.size() - filled, &state.StopRequested);
+    }
+  } catch (const IoError& error) {
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(StandardInputName));
+    return ExitFailed;
+  }
+  text.resize(filled);
+  const std::string name = StandardInputName;
+  try {
+    if (filled > kLargest) throw age::AgeError("too large for a key file", name);
+    if (age::ParseRecipientLines(text, name).empty()) {
+      throw age::AgeError("the recipients file holds no recipient", name);
+    }
+  } catch (const age::AgeError& error) {
+    WriteErrorLine(std::cerr, DefaultErrorText(error.what()), ShownName(error.Path()));
+    return ExitFailed;
+  }
+  std::vector<std::string> lines;
+  age::ForEachKeyLine(text, [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
+  return lines;
 }
 
 // Whether the decrypt is of age files: all of its inputs begin as one, or none. Inputs that
@@ -189,6 +313,18 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
   age::ByteSource* source = standardInput ? &*standardInput : nullptr;
   age::ByteSink* sink = standardOutput ? &*standardOutput : nullptr;
 
+  std::vector<std::string> recipientFiles = invocation.recipientFiles;
+  std::vector<std::string> recipients = invocation.recipients;
+  if (const auto dash = std::find(recipientFiles.begin(), recipientFiles.end(), StandardStream);
+      dash != recipientFiles.end()) {
+    recipientFiles.erase(dash);
+    const auto taken = StandardInputRecipients(state);
+    if (const int* status = std::get_if<int>(&taken)) return *status;
+    const auto& lines = std::get<std::vector<std::string>>(taken);
+    recipients.insert(recipients.end(), lines.begin(), lines.end());
+  }
+  KeyPassphrases keyPassphrases(invocation.passwordStdin);
+
   const MachineCodePage machine = DefaultCodePage();
   const int codePage = invocation.codePage.value_or(machine.codePage);
   auto taken =
@@ -202,13 +338,14 @@ std::optional<int> RunAgeBatch(const Invocation& invocation, ConsoleReport& repo
     if (action == Action::Decrypt) {
       AgeDecryptRequest request{job.input, job.output, secrets.passphrase, invocation.identityFiles,
                                 source,    sink};
+      request.askKeyPassphrase = keyPassphrases.Asker();
       return runs.Decrypt(request);
     }
     AgeSealing sealing;
     sealing.passphrase = secrets.passphrase;
     sealing.passphraseAgain = secrets.passphraseAgain;
-    sealing.recipients = invocation.recipients;
-    sealing.recipientFiles = invocation.recipientFiles;
+    sealing.recipients = recipients;
+    sealing.recipientFiles = recipientFiles;
     sealing.armor = invocation.armor;
     if (!migrate) {
       return runs.Encrypt({job.input, job.output, std::move(sealing), source, sink});

@@ -10,6 +10,7 @@
 #include "age/age_error.h"
 #include "age/armor.h"
 #include "age/base64.h"
+#include "age/bcrypt_pbkdf.h"
 #include "age/bech32.h"
 #include "age/byte_stream.h"
 #include "age/header.h"
@@ -143,6 +144,55 @@ TEST(Scrypt, GivesTheRfcVector) {
 
 // What libgcrypt logs (as its Windows entropy gatherer does at the first draw) never reaches
 // standard error: it goes to the sink the program set, or nowhere.
+// OpenBSD's own vectors.
+TEST(BcryptPbkdf, GivesThePublishedVectors) {
+  using namespace std::string_literals;
+  const std::string lorem =
+      "Lorem ipsum dolor sit amet, consectetur adipisicing elit, sed do eiusmod tempor incididunt "
+      "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation "
+      "ullamco laboris nisi ut aliquip ex ea commodo consequat. Duis aute irure dolor in "
+      "reprehenderit in voluptate velit esse cillum dolore eu fugiat nulla pariatur. Excepteur "
+      "sint occaecat cupidatat non proident, sunt in culpa qui officia deserunt mollit anim id est "
+      "laborum.";
+  const std::string hexPass = "0db3ac94b3ee53284f4a22893b3c24ae";
+  const std::string hexSalt = "3a62f0f0dbcef823cfcc854856ea1028";
+  struct Vector {
+    Bytes passphrase;
+    Bytes salt;
+    unsigned rounds;
+    std::string key;
+  };
+  const std::vector<Vector> vectors = {
+      {FromText("password"), FromText("salt"), 4,
+       "5bbf0cc293587f1c3635555c27796598d47e579071bf427e9d8fbe842aba34d9"},
+      {FromText("password"), FromText("\0"s), 4, "c12b566235eee04c212598970a579a67"},
+      {FromText("\0"s), FromText("salt"), 4, "6051be18c2f4f82cbf0efee5471b4bb9"},
+      {FromText("password\0"s), FromText("salt\0"s), 4,
+       "7410e44cf4fa07bfaac8a928b1727fac001375e7bf7384370f48efd121743050"},
+      {FromText("pass\0wor"s), FromText("sa\0l"s), 4, "c2bffd9db38f6569efef4372f4de83c0"},
+      {FromText("pass\0word"s), FromText("sa\0lt"s), 4, "4ba4ac3925c0e8d7f0cdb6bb1684a56f"},
+      {FromText("password"), FromText("salt"), 8,
+       "e1367ec5151a33faac4cc1c144cd23fa15d5548493ecc99b9b5d9c0d3b27bec7"
+       "6227ea66088b849b20ab7aa478010246e74bba51723fefa9f9474d6508845e8d"},
+      {FromText("password"), FromText("salt"), 42, "833cf0dcf56db65608e8f0dc0ce882bd"},
+      {FromText(lorem), FromText("salis\0"s), 8, "10978b07253df57f71a162eb0e8ad30a"},
+      {FromHex(hexPass), FromHex(hexSalt), 8, "204438175eee7ce136c91b49a67923ff"},
+      {FromHex(hexPass), FromHex(hexSalt), 8,
+       "2054b9fff34e3721440334746828e9ed38de4b72e0a69adc170a13b5e8d646385ea4034ae6d26600ee2332c5"
+       "ed40ad557c86e3403fbb30e4e1dc1ae06b99a071368f518d2c426651c9e7e437fd6c915b1bbfc3a4cea71491"
+       "490ea7afb7dd0290a678a4f441128db1792eab2776b21eb4238e0715add4127dff44e4b3e4cc4c4f997008"
+       "3f3f74bd698873fdf648844f75c9bf7f9e0c4d9e5d89a7783997492966616707611cb901de31a19726b6e0"
+       "8c3a8001661f2d5c9dcc33b4aa072f90dd0b3f548d5eeba4211397e2fb062e526e1d68f46a4ce256185b4b"
+       "adc2685fbe78e1c7657b59f83ab9ab80cf9318d6add1f5933f12d6f36182c8e8115f68030a1244"},
+  };
+  for (const Vector& v : vectors) {
+    const Bytes expected = FromHex(v.key);
+    Bytes key(expected.size());
+    BcryptPbkdf(v.passphrase, v.salt, v.rounds, key);
+    EXPECT_EQ(key, expected) << v.key;
+  }
+}
+
 TEST(LibraryLog, GoesToTheSinkOrNowhereButNeverToStandardError) {
   static std::vector<std::string> seen;
   seen.clear();

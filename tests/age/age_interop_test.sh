@@ -188,4 +188,95 @@ $pty "new pass" age -d -o opened-12 burned.age 2>/dev/null
 check "  after its age file was whole" same report.txt opened-12
 check "no hidden result left" nothing_left
 
+
+# SSH keys from ssh-keygen (Debian package openssh-client), with and without a passphrase, both
+# ways: age seals to the public key and Kelvane opens with the private one, and the other way
+# round; the key's passphrase typed on the terminal, each asking for it.
+ssh-keygen -q -t ed25519 -N '' -C ed -f ed
+ssh-keygen -q -t ed25519 -N 'ed pass' -a 16 -C edp -f edp
+ssh-keygen -q -t rsa -b 3072 -N '' -C rsa -f rsa
+ssh-keygen -q -t rsa -b 3072 -N 'rsa pass' -a 64 -C rsap -f rsap
+declare -A key_pass=([ed]=x [edp]="ed pass" [rsa]=x [rsap]="rsa pass")
+for key in ed edp rsa rsap; do
+  pass=${key_pass[$key]}
+  rm -f opened-k*
+  age -R "$key.pub" -o "theirs-$key.age" plain-300000
+  $pty "$pass" "$cli" decrypt -i "$key" "theirs-$key.age" opened-k1 2>said ||
+    ran_badly "decrypt -i $key of age's file"
+  check "Kelvane opens age's file to the SSH key $key" same plain-300000 opened-k1
+  "$cli" encrypt --age -R "$key.pub" plain-300000 "ours-$key.age" >/dev/null
+  $pty "$pass" age -d -i "$key" -o opened-k2 "ours-$key.age" 2>/dev/null || ran_badly "age -d -i $key"
+  check "age opens Kelvane's file to the SSH key $key" same plain-300000 opened-k2
+  "$cli" encrypt -a -r "$(cat "$key.pub")" plain-65537 "ours-r-$key.asc" >/dev/null
+  $pty "$pass" age -d -i "$key" -o opened-k3 "ours-r-$key.asc" 2>/dev/null || ran_badly "age -d -i $key, armored"
+  check "age opens Kelvane's armored file to the whole -r line of $key" same plain-65537 opened-k3
+  check "keygen -y prints the SSH public key of $key" \
+    test "$("$cli" keygen -y "$key")" = "$(cut -d' ' -f1,2 "$key.pub")"
+done
+
+# A recipients file mixing an age key, an SSH key, a comment and a blank line; also from
+# standard input ('-R -').
+printf '# the team\n%s\n\n%s\n' "$their_recipient" "$(cat rsa.pub)" >mixed.txt
+"$cli" encrypt --age -R mixed.txt plain-300000 ours-mixed.age >/dev/null
+"$cli" encrypt --age -R - plain-300000 ours-mixed-stdin.age <mixed.txt >/dev/null
+for opened in ours-mixed.age ours-mixed-stdin.age; do
+  age -d -i theirs.key -o opened-m1 "$opened"
+  age -d -i rsa -o opened-m2 "$opened"
+  check "age opens Kelvane's $opened with the age key and with the SSH key" \
+    bash -c "cmp -s plain-300000 opened-m1 && cmp -s plain-300000 opened-m2"
+  rm -f opened-m1 opened-m2
+done
+age -R mixed.txt -o theirs-mixed.age plain-300000
+"$cli" decrypt -i theirs.key theirs-mixed.age opened-m3 >/dev/null
+"$cli" decrypt -i rsa theirs-mixed.age opened-m4 >/dev/null
+check "Kelvane opens age's file to the mixed recipients with either key" \
+  bash -c "cmp -s plain-300000 opened-m3 && cmp -s plain-300000 opened-m4"
+printf '%s\nage1notakey\n' "$their_recipient" >bad.txt
+"$cli" encrypt --age -R bad.txt plain-1 bad.age 2>said >/dev/null && status=0 || status=$?
+check "a bad line of a recipients file is refused, naming the file and the line" \
+  grep -q "^kelvane-cli: bad.txt: line 2 is no age recipient" said
+check "  with no output" test "$status" -eq 1 -a ! -e bad.age
+
+# A wrong key passphrase, or none at all without a terminal: refused, nothing written.
+$pty "not it" "$cli" decrypt -i edp theirs-edp.age opened-w1 2>said && status=0 || status=$?
+check "a wrong SSH key passphrase is refused" test "$status" -eq 1 -a ! -e opened-w1
+check "  saying so of the key" grep -q "kelvane-cli: edp: wrong passphrase for the identity file" said
+"$cli" decrypt -i edp theirs-edp.age opened-w2 </dev/null 2>said >/dev/null && status=0 || status=$?
+check "with no terminal the key's passphrase is not asked, and nothing written" \
+  test "$status" -eq 1 -a ! -e opened-w2
+printf 'ed pass\n' | "$cli" decrypt --password-stdin -i edp theirs-edp.age opened-w3 >/dev/null
+check "  but --password-stdin gives it" same plain-300000 opened-w3
+# An RSA key too small, and a key of another type, are refused by name.
+ssh-keygen -q -t rsa -b 1024 -N '' -f small
+ssh-keygen -q -t ecdsa -N '' -f ecdsa
+"$cli" encrypt --age -R small.pub plain-1 small.age 2>said >/dev/null && status=0 || status=$?
+check "an RSA key under 2048 bits is refused" test "$status" -eq 1 -a ! -e small.age
+check "  saying why" grep -q "line 1 is an RSA key of 1024 bits; age takes RSA keys of 2048 bits or more" said
+"$cli" encrypt --age -r "$(cat ecdsa.pub)" plain-1 ecdsa.age 2>said >/dev/null && status=0 || status=$?
+check "an ecdsa key is refused, named" grep -q "an SSH key of type ecdsa-sha2-nistp256, which age does not take" said
+
+# Protected identity files: one made by each, opened by the other.
+$pty "id pass" "$cli" keygen --passphrase -o ours-protected.age 2>said || ran_badly "keygen --passphrase"
+protected_recipient=$(tr -d '\r' <said | sed -n 's/^Public key: //p')
+check "keygen --passphrase writes an owner-only file" test "$(stat -c %a ours-protected.age)" = 600
+age -r "$protected_recipient" -o to-protected.age plain-300000
+$pty "id pass" age -d -i ours-protected.age -o opened-p1 to-protected.age 2>/dev/null ||
+  ran_badly "age -d -i Kelvane's protected identity"
+check "age opens a file with Kelvane's protected identity" same plain-300000 opened-p1
+$pty --stdout said.y "id pass" "$cli" keygen -y ours-protected.age 2>/dev/null
+check "keygen -y asks for its passphrase and prints its public key" test "$(cat said.y)" = "$protected_recipient"
+age-keygen -o theirs-plain.key 2>/dev/null
+$pty "their pass" age -p -o theirs-protected.age theirs-plain.key 2>/dev/null || ran_badly "age -p of an identity"
+age -R <(age-keygen -y theirs-plain.key) -o to-theirs-protected.age plain-300000
+$pty "their pass" "$cli" decrypt -i theirs-protected.age to-theirs-protected.age opened-p2 2>said ||
+  ran_badly "decrypt -i age's protected identity"
+check "Kelvane opens a file with age's protected identity" same plain-300000 opened-p2
+$pty "not it" "$cli" decrypt -i theirs-protected.age to-theirs-protected.age opened-p3 2>said &&
+  status=0 || status=$?
+check "a wrong passphrase of a protected identity is refused, nothing written" \
+  test "$status" -eq 1 -a ! -e opened-p3
+check "  saying so of the identity file" \
+  grep -q "kelvane-cli: theirs-protected.age: wrong passphrase for the identity file" said
+check "no hidden result left after the keys" nothing_left
+
 report

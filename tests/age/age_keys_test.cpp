@@ -40,7 +40,7 @@ TEST(RecipientLines, SkipBlankAndCommentLinesAndNameABadLineByItsNumber) {
 
   EXPECT_EQ(ErrorOf([&] { age::ParseRecipientLines(first + "\n# x\n age1bad\n", "team.txt"); },
                     "team.txt"),
-            "line 3 is no age recipient (age1...)");
+            "line 3 is no age recipient (age1...) or SSH public key (ssh-ed25519, ssh-rsa)");
 }
 
 TEST_F(AgeKeysTest, AProtectedIdentityFileOpensWithItsPassphraseAskedOnce) {

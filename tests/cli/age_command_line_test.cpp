@@ -42,6 +42,13 @@ TEST(AgeCommandLine, TakesTheOptionsOfEachCommand) {
   EXPECT_EQ(parsed({"burn", "./-"}).operands, Args{"./-"});
   EXPECT_EQ(parsed({"keygen", "-o", "me.key"}).outputFile, "me.key");
   EXPECT_FALSE(parsed({"keygen"}).outputFile.has_value());
+  const Invocation protectedKey = parsed({"keygen", "--passphrase", "--password-stdin", "-o", "k"});
+  EXPECT_TRUE(protectedKey.keyPassphrase && protectedKey.passwordStdin);
+  const Invocation shown = parsed({"keygen", "-y", "me.key"});
+  EXPECT_TRUE(shown.publicKeys);
+  EXPECT_EQ(shown.operands, Args{"me.key"});
+  // The recipients from standard input, the data from a file.
+  EXPECT_EQ(parsed({"encrypt", "-R", "-", "in", "out"}).recipientFiles, Args{"-"});
 }
 
 TEST(AgeCommandLine, RefusesOptionsOutsideTheirCommands) {
@@ -62,7 +69,21 @@ TEST(AgeCommandLine, RefusesOptionsOutsideTheirCommands) {
        "recover"},
       {{"encrypt", "-o", "k", "a", "b"}, "option '-o' is only for keygen"},
       {{"keygen", "k"}, "extra operand 'k'"},
-      {{"keygen", "--armor"}, "keygen takes no option but -o"},
+      {{"keygen", "--armor"},
+       "keygen takes no option but -o, --passphrase, -y and --password-stdin"},
+      {{"keygen", "-y"}, "keygen -y needs FILE"},
+      {{"keygen", "-y", "a", "b"}, "extra operand 'b'"},
+      {{"keygen", "-y", "-o", "out", "a"},
+       "keygen -y writes to standard output, and takes no -o or --passphrase"},
+      {{"keygen", "--password-stdin"},
+       "option '--password-stdin' is only for keygen with --passphrase or -y"},
+      {{"encrypt", "--passphrase", "a", "b"}, "option '--passphrase' is only for keygen"},
+      {{"decrypt", "-y", "a", "b"}, "option '-y' is only for keygen"},
+      {{"encrypt", "-R", "-", "-", "out"},
+       "standard input cannot be both the recipients file ('-R -') and the INPUT ('-')"},
+      {{"migrate", "--password-stdin", "-R", "-", "a"},
+       "option '--password-stdin' cannot be used when standard input is the recipients file "
+       "('-R -')"},
       {{"migrate"}, "migrate needs LEGACY"},
       {{"migrate", "a", "b", "c"}, "extra operand 'c'"},
       {{"encrypt", "-r"}, "option '-r' needs a value"},

@@ -79,7 +79,8 @@ TEST(CommandLine, RefusesWithTheFirstRuleBroken) {
       // What a command refuses as a whole comes before an option's own refusal.
       {{"recover", "-o", "x", "--password-stdin", "f"},
        "recover takes no password, target directory or rounds"},
-      {{"keygen", "-i", "k"}, "keygen takes no option but -o"},
+      {{"keygen", "-i", "k"},
+       "keygen takes no option but -o, --passphrase, -y and --password-stdin"},
       {{"keygen", "--type", "pdf"}, "option '--type' is only for recover"},
       {{"burn", "--age", "-i", "k", "a"}, "option '--age' is only for encrypt"},
       {{"burn", "-t", "d", "--password-stdin", "a"},

@@ -23,7 +23,7 @@ cases=(
   "kelvane-cli |--help --version -h burn decrypt encrypt keygen migrate recover"
   "kelvane-cli mi|migrate"
   "kelvane-cli migrate --b|--burn"
-  "kelvane-cli keygen -|--output= -o"
+  "kelvane-cli keygen -|--output= --passphrase --password-stdin -o -y"
   "kelvane-cli encrypt -r |"
   "kelvane-cli decrypt -i pl|plain.txt"
   "kelvane-cli encrypt --a|--age --armor"

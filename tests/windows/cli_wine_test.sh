@@ -2,7 +2,8 @@
 # kelvane-cli.exe under Wine against kelvane-cli on Linux, as processes: the same bytes both ways
 # for every test vector, a burn that leaves nothing, a run killed midway that leaves nothing, four
 # runs side by side in one folder, files another program holds open, and age files both ways, also
-# through standard input and output. On a console, the progress line is drawn over in place.
+# through standard input and output, and with SSH keys and protected identities against the real
+# age. On a console, the progress line is drawn over in place.
 # Usage: cli_wine_test.sh LINUX_CLI WINDOWS_CLI HOLD_FILE CONSOLE_SCREEN
 set -euo pipefail
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/check.sh"
@@ -410,6 +411,60 @@ check "a broken standard output ends a Windows decrypt with status 1 ($(cat pipe
   test "$(cat piped.status)" = 1
 check "  and says so ($(lines <said))" test "$(lines <said)" = \
   "kelvane-cli: standard output: broken pipe: the program reading it has ended."
+# SSH keys and protected identities both ways with the real age (Debian package age) and keys
+# from ssh-keygen: ed25519 without a passphrase, RSA-3072 with one (given on standard input to the
+# Windows program, typed on its terminal to age).
+pty="python3 $(dirname "$(realpath "${BASH_SOURCE[0]}")")/../age/age_pty.py"
+ssh-keygen -q -t ed25519 -N '' -C ed -f ed
+ssh-keygen -q -t rsa -b 3072 -N 'rsa pass' -a 16 -C rsa -f rsa
+age-keygen -o theirs.key 2>/dev/null
+declare -A key_pass=([ed]=x [rsa]="rsa pass")
+for key in ed rsa; do
+  age -R "$key.pub" -o "theirs-$key.age" age-plain
+  printf '%s\n' "${key_pass[$key]}" | win decrypt --password-stdin -i "$key" "theirs-$key.age" \
+    age-opened.windows >/dev/null 2>said || ran_badly "the Windows decrypt with the SSH key $key"
+  check "Windows opens age's file to the SSH key $key" same age-plain age-opened.windows
+  win encrypt --age -R "$key.pub" age-plain "ours-$key.age" >/dev/null 2>said ||
+    ran_badly "the Windows encrypt to the SSH key $key"
+  $pty "${key_pass[$key]}" age -d -i "$key" -o age-opened.linux "ours-$key.age" 2>/dev/null ||
+    ran_badly "age -d -i $key"
+  check "age opens Windows's file to the SSH key $key" same age-plain age-opened.linux
+  check "Windows prints the public key of $key" \
+    test "$(win keygen -y "$key" | lines)" = "$(cut -d' ' -f1,2 "$key.pub")"
+  rm -f age-opened.*
+done
+printf '# the team\n%s\n\n%s\n' "$(age-keygen -y theirs.key)" "$(cat ed.pub)" >mixed.txt
+win encrypt -a -R mixed.txt age-plain mixed.windows.age >/dev/null 2>said ||
+  ran_badly "the Windows encrypt to a mixed recipients file"
+win encrypt --age -R - age-plain mixed-stdin.windows.age <mixed.txt >/dev/null 2>said ||
+  ran_badly "the Windows encrypt to recipients from standard input"
+for sealed in mixed.windows.age mixed-stdin.windows.age; do
+  age -d -i theirs.key -o age-opened.1 "$sealed"
+  age -d -i ed -o age-opened.2 "$sealed"
+  check "age opens Windows's $sealed with the age key and with the SSH key" \
+    bash -c "cmp -s age-plain age-opened.1 && cmp -s age-plain age-opened.2"
+  rm -f age-opened.*
+done
+printf 'not it\n' | win decrypt --password-stdin -i rsa theirs-rsa.age age-opened.windows \
+  >/dev/null 2>said && status=0 || status=$?
+check "Windows refuses a wrong SSH key passphrase, writing nothing" \
+  test "$status" -eq 1 -a ! -e age-opened.windows
+check "  saying so of the key ($(lines <said))" \
+  grep -q "kelvane-cli: rsa: wrong passphrase for the identity file" said
+# A protected identity file made by each, opened by the other.
+printf 'id pass\n' | win keygen --passphrase --password-stdin -o windows-protected.age \
+  >/dev/null 2>said || ran_badly "the Windows keygen --passphrase"
+protected_recipient=$(lines <said | sed -n 's/^Public key: //p')
+age -r "$protected_recipient" -o to-windows-protected.age age-plain
+$pty "id pass" age -d -i windows-protected.age -o age-opened.linux to-windows-protected.age \
+  2>/dev/null || ran_badly "age -d -i Windows's protected identity"
+check "age opens a file with Windows's protected identity" same age-plain age-opened.linux
+$pty "their pass" age -p -o theirs-protected.age theirs.key 2>/dev/null || ran_badly "age -p of an identity"
+age -r "$(age-keygen -y theirs.key)" -o to-theirs.age age-plain
+printf 'their pass\n' | win decrypt --password-stdin -i theirs-protected.age to-theirs.age \
+  age-opened.windows >/dev/null 2>said || ran_badly "the Windows decrypt with age's protected identity"
+check "Windows opens a file with age's protected identity" same age-plain age-opened.windows
+rm -f age-opened.*
 check "no copy left by the age runs" nothing_left
 
 report
