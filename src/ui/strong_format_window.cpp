@@ -43,9 +43,12 @@ std::filesystem::path PathOf(const std::string& text) {
 
 // The passphrases of the identity files that a run has asked for.
 struct KeyPassphrases {
-  std::map<std::string, std::string> known;
+  // Nothing for a key whose box was cancelled: it is not asked again.
+  std::map<std::string, std::optional<std::string>> known;
   ~KeyPassphrases() {
-    for (auto& [file, passphrase] : known) kelvane::WipeString(passphrase);
+    for (auto& [file, passphrase] : known) {
+      if (passphrase) kelvane::WipeString(*passphrase);
+    }
   }
 };
 
@@ -446,10 +449,10 @@ void TStrongFormatForm::DecryptButtonClick(forms::TObject*) {
   auto asked = std::make_shared<KeyPassphrases>();
   request->askKeyPassphrase = [this, asked](const std::string& identityFile) {
     const auto known = asked->known.find(identityFile);
-    if (known != asked->known.end()) return std::optional<std::string>(known->second);
+    if (known != asked->known.end()) return known->second;
     std::optional<std::string> answer;
     run_->Synchronize([&] { answer = KeyPassphrase(identityFile); });
-    if (answer) asked->known[identityFile] = *answer;
+    asked->known[identityFile] = answer;
     return answer;
   };
   StartFiles(files, [this, request, asked](RunObserver& observer, const BatchFile& file) {

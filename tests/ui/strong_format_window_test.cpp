@@ -32,6 +32,35 @@ std::vector<std::uint8_t> TextBytes(std::size_t size) {
   return bytes;
 }
 
+// SSH keys as ssh-keygen makes them: one without a passphrase, one protected by "key words"
+// (bcrypt, 16 rounds).
+constexpr const char* kSshKey =
+    "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+    "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+    "QyNTUxOQAAACDQbjTjJXRWhTT06H6fuQRkmGO5N6d7EVUN9VQQYMaFCwAAAJgpWD69KVg+\n"
+    "vQAAAAtzc2gtZWQyNTUxOQAAACDQbjTjJXRWhTT06H6fuQRkmGO5N6d7EVUN9VQQYMaFCw\n"
+    "AAAEACSIzK9tys99P63+woo2LeHX9+lFYMMMKCbkZQF/CH8NBuNOMldFaFNPTofp+5BGSY\n"
+    "Y7k3p3sRVQ31VBBgxoULAAAAEWNvbGxlYWd1ZUBleGFtcGxlAQIDBA==\n"
+    "-----END OPENSSH PRIVATE KEY-----\n";
+constexpr const char* kSshPublicKey =
+    "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAINBuNOMldFaFNPTofp+5BGSYY7k3p3sRVQ31VBBgxoUL "
+    "colleague@example";
+constexpr const char* kGuardedSshKey =
+    "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+    "b3BlbnNzaC1rZXktdjEAAAAACmFlczI1Ni1jdHIAAAAGYmNyeXB0AAAAGAAAABBQZSTNkO\n"
+    "vyO4rBimN00lvLAAAAEAAAAAEAAAAzAAAAC3NzaC1lZDI1NTE5AAAAIETZ5DELkGqSNmSk\n"
+    "8bWB9Q6QMtQC/xhBa1OCs2OKM94NAAAAkOeS/ZaS1tNxo7CGRJfgp7f5beQZ0ko7cwVz7N\n"
+    "5le07rd1LRb/4PBkzLih3BRmVWyjv9kboBPlzeY5Asedi7JSfO32pBWfnVgtfBVLtPyEZQ\n"
+    "RQcJmxd13qjfk7w2KH1cSFJT4Bo1WOZpNUxHCaw2eObuHHXirmKY9k5ySNp9tQssmfPBZL\n"
+    "BYFaP9jGaL+uGdMQ==\n"
+    "-----END OPENSSH PRIVATE KEY-----\n";
+constexpr const char* kGuardedSshPublicKey =
+    "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIETZ5DELkGqSNmSk8bWB9Q6QMtQC/xhBa1OCs2OKM94N me@example";
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 class StrongFormatWindowTest : public WindowsTest {
  protected:
   StrongFormatWindowTest() {
@@ -249,16 +278,16 @@ TEST_F(StrongFormatWindowTest, AnEncryptBesideAMoveThatBurnsKeepsItsKeystream) {
   }
 }
 
-// Several files from one Browse, sealed to public keys pasted in the box (comments and blank lines
-// among them), each to NAME.age beside it; opened again with the identity files, whose public keys
-// the window shows, after it asked before replacing the plain files still there.
+// Several files from one Browse, sealed to an age key and an SSH key pasted in the box (a comment
+// and a blank line among them), each to NAME.age beside it; opened again with the identity files,
+// whose public keys the window shows, after it asked before replacing the plain files still there.
 TEST_F(StrongFormatWindowTest, EncryptsFilesToPastedKeysAndDecryptsThemWithTheIdentityFiles) {
   const std::vector<std::uint8_t> first = TextBytes(70000);
   const std::vector<std::uint8_t> second = PatternBytes(1 << 17);
   WriteBytes(dir / "notes.txt", first);
   WriteBytes(dir / "photo.bin", second);
   const std::string mine = GenerateIdentity(dir / "mine.key", nullptr);
-  const std::string theirs = GenerateIdentity(dir / "theirs.key", nullptr);
+  WriteText(dir / "id_ed25519", kSshKey);
 
   AnswerFilesDialog({dir / "notes.txt", dir / "photo.bin"});
   Click(StrongFormatForm->InputBrowseButton);
@@ -267,7 +296,7 @@ TEST_F(StrongFormatWindowTest, EncryptsFilesToPastedKeysAndDecryptsThemWithTheId
   EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), "");
   EXPECT_FALSE(StrongFormatForm->OutputEdit->Enabled());
   EXPECT_FALSE(StrongFormatForm->OutputBrowseButton->Enabled());
-  StrongFormatForm->RecipientsMemo->SetLines({"# the two of us", mine, "", theirs});
+  StrongFormatForm->RecipientsMemo->SetLines({"# the two of us", mine, "", kSshPublicKey});
   Click(StrongFormatForm->EncryptButton);
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages,
@@ -277,25 +306,73 @@ TEST_F(StrongFormatWindowTest, EncryptsFilesToPastedKeysAndDecryptsThemWithTheId
   EXPECT_EQ(IsAgeFile(dir / "notes.txt.age"), std::optional<bool>(true));
   EXPECT_EQ(IsAgeFile(dir / "photo.bin.age"), std::optional<bool>(true));
 
-  messages.clear();
-  AnswerFilesDialog({dir / "notes.txt.age", dir / "photo.bin.age"});
+  // Each key alone opens both files.
+  const String sshPublic(kSshPublicKey);
+  const std::pair<String, String> keys[] = {
+      {dir / "mine.key", mine}, {dir / "id_ed25519", sshPublic.substr(0, sshPublic.rfind(' '))}};
+  for (const auto& [identity, shown] : keys) {
+    SCOPED_TRACE(identity);
+    messages.clear();
+    questions.clear();
+    AnswerFilesDialog({dir / "notes.txt.age", dir / "photo.bin.age"});
+    Click(StrongFormatForm->InputBrowseButton);
+    AnswerFilesDialog({identity});
+    Click(StrongFormatForm->IdentityBrowseButton);
+    EXPECT_EQ(StrongFormatForm->PublicKeyMemo->Lines(), std::vector<String>{shown});
+    EXPECT_TRUE(StrongFormatForm->PublicKeyMemo->ReadOnly());
+    WriteBytes(dir / "photo.bin", {1, 2, 3});
+    AnswerQuestion(true);
+    Click(StrongFormatForm->DecryptButton);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(questions,
+              (std::vector<std::pair<String, String>>{
+                  {"Strong Format", "These files already exist:\n" + dir / "notes.txt" + "\n" +
+                                        dir / "photo.bin" + "\nDo you want to replace them?"}}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtInformation) << messages[0].text;
+    EXPECT_EQ(ReadBytes(dir / "notes.txt"), first);
+    EXPECT_EQ(ReadBytes(dir / "photo.bin"), second);
+  }
+}
+
+// A protected SSH key's passphrase is asked in a box, once for all the files of a run; a cancel
+// opens none, and says which key it wanted.
+TEST_F(StrongFormatWindowTest, AProtectedSshKeysPassphraseIsAskedOnceARun) {
+  WriteText(dir / "id_guarded", kGuardedSshKey);
+  for (const char* name : {"a.bin", "b.bin"}) WriteBytes(dir / name, PatternBytes(4000));
+  AnswerFilesDialog({dir / "a.bin", dir / "b.bin"});
   Click(StrongFormatForm->InputBrowseButton);
-  AnswerFilesDialog({dir / "mine.key", dir / "theirs.key"});
-  Click(StrongFormatForm->IdentityBrowseButton);
-  EXPECT_EQ(StrongFormatForm->PublicKeyMemo->Lines(), (std::vector<String>{mine, theirs}));
-  EXPECT_TRUE(StrongFormatForm->PublicKeyMemo->ReadOnly());
-  WriteBytes(dir / "photo.bin", {1, 2, 3});
-  AnswerQuestion(true);
+  StrongFormatForm->RecipientsMemo->SetLines({kGuardedSshPublicKey});
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  for (const char* name : {"a.bin", "b.bin"}) std::filesystem::remove(dir / name);
+
+  messages.clear();
+  StrongFormatForm->OpenFiles({dir / "a.bin.age", dir / "b.bin.age"}, true);
+  StrongFormatForm->IdentityEdit->SetText(dir / "id_guarded");
+  AnswerSecret("key words");
   Click(StrongFormatForm->DecryptButton);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(questions,
-            (std::vector<std::pair<String, String>>{
-                {"Strong Format", "These files already exist:\n" + dir / "notes.txt" + "\n" +
-                                      dir / "photo.bin" + "\nDo you want to replace them?"}}));
+  EXPECT_EQ(
+      secretPrompts,
+      (std::vector<std::pair<String, String>>{
+          {"Strong Format", "The passphrase of the key " + QuoteName(dir / "id_guarded") + ":"}}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtInformation) << messages[0].text;
-  EXPECT_EQ(ReadBytes(dir / "notes.txt"), first);
-  EXPECT_EQ(ReadBytes(dir / "photo.bin"), second);
+  EXPECT_EQ(ReadBytes(dir / "a.bin"), PatternBytes(4000));
+  EXPECT_EQ(ReadBytes(dir / "b.bin"), PatternBytes(4000));
+
+  for (const char* name : {"a.bin", "b.bin"}) std::filesystem::remove(dir / name);
+  messages.clear();
+  secretPrompts.clear();
+  AnswerSecret(std::nullopt);
+  Click(StrongFormatForm->DecryptButton);
+  ASSERT_TRUE(RunEnds());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtError);
+  EXPECT_NE(messages[0].text.find(QuoteName(dir / "id_guarded")), String::npos) << messages[0].text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.bin"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.bin"));
 }
 
 // A failure in a batch is listed by its file, and the files after it are still done; one box
@@ -349,7 +426,8 @@ TEST_F(StrongFormatWindowTest, ABadPublicKeyIsRefusedNamingItsLine) {
   EXPECT_FALSE(StrongFormatForm->RunInProgress());
   EXPECT_EQ(messages, (std::vector<ShownMessage>{
                           {forms::TMsgDlgType::mtError, "Error",
-                           "Error: In the public keys, line 3 is no age recipient (age1...)"}}));
+                           "Error: In the public keys, line 3 is no age recipient (age1...) or SSH "
+                           "public key (ssh-ed25519, ssh-rsa)"}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "sealed.age"));
 }
 
