@@ -84,11 +84,11 @@ TStrongFormatForm::~TStrongFormatForm() {
 void TStrongFormatForm::CreateComponents() {
   FileDialog = std::make_unique<forms::TOpenDialog>(this, "FileDialog");
   FileDialog->Filter = "*.*";
+  // A choice here leaves the current folder alone: it is where the main window's runs put their
+  // working file, the folder of the file chosen last in one of its views.
   OutputDialog = std::make_unique<forms::TSaveDialog>(this, "OutputDialog");
   OutputDialog->Filter = "*.*";
   OutputDialog->Title = "Output File";
-  // A choice here leaves the current folder alone: it is where the main window's runs put their
-  // working file, the folder of the file chosen last in one of its views.
   const auto row = [this](const char* labelName, const char* caption, const char* editName,
                           const char* accessibleName, int top, int width, TLabel*& label,
                           TEdit*& edit) {
@@ -174,12 +174,7 @@ void TStrongFormatForm::CreateComponents() {
                DecryptButton,
                StopButton});
   InputBrowseButton->OnClick = [this](forms::TObject*) {
-    if (RunInProgress()) return;
-    FileDialog->Title = "Input Files";
-    FileDialog->MultiSelect = true;
-    const std::vector<std::string> files = kelvane::FilesInBox(InputEdit->Text());
-    FileDialog->FileName = files.empty() ? "" : files.front();
-    if (FileDialog->Execute()) ShowInput(FileDialog->Files, std::nullopt);
+    if (Browse(InputEdit, "Input Files", true)) ShowInput(FileDialog->Files, std::nullopt);
   };
   // Several inputs go each beside itself: the output box has no say then.
   InputEdit->OnChange = [this](forms::TObject*) {
