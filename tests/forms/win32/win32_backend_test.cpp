@@ -22,6 +22,7 @@
 
 #include "forms/backend.h"
 #include "forms/dialogs.h"
+#include "forms/settings.h"
 #include "ui_fixture.h"
 
 namespace forms {
@@ -462,6 +463,32 @@ TEST_F(Win32Backend, TheQuestionDefaultsToNoAndTheSecretBoxIsMasked) {
   Seen cancelled;
   auto fourth = answer(cancelled, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(backend::ShowSecretBox("Strong Format", "The passphrase:"), std::nullopt);
+}
+
+// Settings live under HKEY_CURRENT_USER\Software\<application>, or under the place a test gives;
+// Clear leaves no key of them behind.
+TEST_F(Win32Backend, SettingsAreRegistryValuesAndClearLeavesNoKey) {
+  const auto opens = [](const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+      return false;
+    ::RegCloseKey(opened);
+    return true;
+  };
+  const String before = SettingsPlace();
+  SetSettingsPlace("Software\\Kelvane backend test");
+  TSettings settings("Program");
+  settings.WriteString("Armor", "1");
+  wchar_t value[8] = {};
+  DWORD bytes = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Kelvane backend test\\Program", L"Armor",
+                           RRF_RT_REG_SZ, nullptr, value, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(value), L"1");
+  settings.Clear();
+  EXPECT_FALSE(opens(L"Software\\Kelvane backend test\\Program"));
+  EXPECT_FALSE(opens(L"Software\\Kelvane backend test"));
+  SetSettingsPlace(before);
 }
 
 }  // namespace
