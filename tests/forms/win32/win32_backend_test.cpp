@@ -23,6 +23,7 @@
 #include "forms/backend.h"
 #include "forms/dialogs.h"
 #include "forms/settings.h"
+#include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
 namespace forms {
@@ -338,6 +339,32 @@ TEST_F(ProgramWindows, TabTakesEachWindowsControlsInTheirOrder) {
   EXPECT_EQ(TopOf(*Form2), Form2->Button1);
   EXPECT_EQ(TabChain(*Form2), (Names{"Button1", "Memo1"}));
   EXPECT_EQ(TabChain(*Form3), Names{});
+
+  // The Strong Format window's boxes from top to bottom, each Browse after its box; Stop is
+  // disabled until a run.
+  Form1->StrongFormat1->Click();
+  EXPECT_EQ(TopOf(*StrongFormatForm), StrongFormatForm->InputEdit);
+  EXPECT_EQ(TabChain(*StrongFormatForm), (Names{"InputEdit",
+                                                "InputBrowseButton",
+                                                "OutputEdit",
+                                                "OutputBrowseButton",
+                                                "LegacyPasswordEdit",
+                                                "CodePageEdit",
+                                                "PassphraseEdit",
+                                                "VerifyPassphraseEdit",
+                                                "RecipientsMemo",
+                                                "RecipientsFileEdit",
+                                                "RecipientsFileBrowseButton",
+                                                "IdentityEdit",
+                                                "IdentityBrowseButton",
+                                                "PublicKeyMemo",
+                                                "CopyButton",
+                                                "NewKeyPairButton",
+                                                "BurnCheckBox",
+                                                "ArmorCheckBox",
+                                                "MoveButton",
+                                                "EncryptButton",
+                                                "DecryptButton"}));
 }
 
 TEST_F(Win32Backend, TheCloseBoxAsksFirst) {
