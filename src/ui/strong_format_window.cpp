@@ -176,10 +176,15 @@ void TStrongFormatForm::CreateComponents() {
   InputBrowseButton->OnClick = [this](forms::TObject*) {
     if (Browse(InputEdit, "Input Files", true)) ShowInput(FileDialog->Files, std::nullopt);
   };
-  // Several inputs go each beside itself: the output box has no say then.
+  // Several inputs go each beside itself: the output box has no say then. For one, the output
+  // follows the input until a person changes it.
   InputEdit->OnChange = [this](forms::TObject*) {
-    const bool one = kelvane::FilesInBox(InputEdit->Text()).size() <= 1;
+    const std::vector<std::string> files = kelvane::FilesInBox(InputEdit->Text());
+    const bool one = files.size() <= 1;
     if (!one) OutputEdit->SetText("");
+    if (one && (OutputEdit->Text().empty() || OutputEdit->Text() == proposedOutput_)) {
+      ProposeOutput(files.empty() ? "" : files.front(), std::nullopt);
+    }
     OutputEdit->SetEnabled(one);
     OutputBrowseButton->SetEnabled(one && !RunInProgress());
   };
@@ -258,13 +263,17 @@ void TStrongFormatForm::BrowseOutput() {
   if (OutputDialog->Execute()) OutputEdit->SetText(OutputDialog->FileName);
 }
 
-// The output proposed follows the job when it is known, else the input's name.
 void TStrongFormatForm::ShowInput(const std::vector<std::string>& files,
                                   std::optional<bool> decrypt) {
   InputEdit->SetText(kelvane::FilesBoxText(files));
-  if (files.size() != 1) return;
-  const bool opening = decrypt.value_or(!kelvane::ProposedOutput(files.front(), true).empty());
-  OutputEdit->SetText(kelvane::ProposedOutput(files.front(), opening));
+  if (files.size() == 1) ProposeOutput(files.front(), decrypt);
+}
+
+// The output proposed follows the job when it is known, else the input's name.
+void TStrongFormatForm::ProposeOutput(const std::string& input, std::optional<bool> decrypt) {
+  const bool opening = decrypt.value_or(!kelvane::ProposedOutput(input, true).empty());
+  proposedOutput_ = kelvane::ProposedOutput(input, opening);
+  OutputEdit->SetText(proposedOutput_);
 }
 
 void TStrongFormatForm::OpenFiles(const std::vector<std::string>& files, bool decrypt) {

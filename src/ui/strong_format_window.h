@@ -87,6 +87,7 @@ class TStrongFormatForm : public forms::TForm {
   bool Browse(forms::TEdit* box, const char* title, bool several);
   void BrowseOutput();
   void ShowInput(const std::vector<std::string>& files, std::optional<bool> decrypt);
+  void ProposeOutput(const std::string& input, std::optional<bool> decrypt);
   void ShowPublicKeys(const std::vector<std::string>& identityFiles);
   // The files a job works on, each with its output.
   std::vector<kelvane::BatchFile> JobFiles(bool decrypt) const;
@@ -108,6 +109,7 @@ class TStrongFormatForm : public forms::TForm {
   kelvane::RunState state_;
   std::unique_ptr<WindowRun> run_;
   forms::TSettings settings_;
+  std::string proposedOutput_;  // what the output box was given last, not typed
 };
 
 extern TStrongFormatForm* StrongFormatForm;

@@ -565,7 +565,7 @@ TEST_F(StrongFormatWindowTest, TheWindowAsksBeforeAnOutputIsReplaced) {
 }
 
 // What a start with files or a drop gives: the files in the input, the output proposed, the
-// focus in the passphrase box, nothing run.
+// focus in the passphrase box, nothing run; and what typing in the input gives.
 TEST_F(StrongFormatWindowTest, OpenFilesFillsTheInputAndProposesTheOutput) {
   StrongFormatForm->OpenFiles({dir / "report.pdf.age"}, true);
   EXPECT_EQ(StrongFormatForm->InputEdit->Text(), dir / "report.pdf.age");
@@ -579,6 +579,15 @@ TEST_F(StrongFormatWindowTest, OpenFilesFillsTheInputAndProposesTheOutput) {
   EXPECT_FALSE(StrongFormatForm->OutputEdit->Enabled());
   EXPECT_FALSE(StrongFormatForm->RunInProgress());
   EXPECT_EQ(messages, std::vector<ShownMessage>{});
+
+  // Typed, the input takes the output along until the output is typed too.
+  StrongFormatForm->InputEdit->SetText("");
+  EXPECT_TRUE(StrongFormatForm->OutputEdit->Enabled());
+  Type(StrongFormatForm->InputEdit, "a.age");
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), "a");
+  StrongFormatForm->OutputEdit->SetText("mine.bin");
+  Type(StrongFormatForm->InputEdit, "x");
+  EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), "mine.bin");
 }
 
 TEST(StrongFormatFiles, TheFileBoxHoldsOneFileOrSeveralInQuotes) {
