@@ -617,5 +617,69 @@ TEST(StrongFormatFiles, TheFileBoxHoldsOneFileOrSeveralInQuotes) {
   }
 }
 
+// What a run over several files tells: its files' texts, one bar that only moves on, one box at
+// the end with a line for each file (an error box when one failed, the others still run), one end.
+class RecordingObserver : public RunObserver {
+ public:
+  void StatusText(std::string_view text) override { events.push_back("status " + String(text)); }
+  void Phase(RunPhase phase) override {
+    events.push_back("phase " + std::to_string(static_cast<int>(phase)));
+  }
+  void Progress(std::uint64_t done, std::uint64_t total) override {
+    if (!shares.empty() && shares.back() > ShareDone(done, total, 1000)) events.push_back("back");
+    shares.push_back(ShareDone(done, total, 1000));
+  }
+  void Message(MessageType type, std::string_view text) override {
+    events.push_back((type == MessageType::Error ? "error " : "box ") + String(text));
+  }
+  std::vector<String> events;
+  std::vector<int> shares;
+};
+
+TEST(StrongFormatFiles, ABatchMovesOneBarAndEndsInOneBox) {
+  RunState state;
+  RecordingObserver observer;
+  std::vector<String> ran;
+  const auto run = [&](RunObserver& each, const BatchFile& file) {
+    ran.push_back(file.input);
+    each.Phase(RunPhase::Encrypting);
+    for (int done = 0; done <= 4; ++done) each.Progress(done, 4);
+    if (file.input == "/x/bad.bin") throw std::runtime_error("File not found");
+    each.Message(MessageType::Information, "done");
+    each.StatusText("Done");
+    each.Phase(RunPhase::CipherEnded);
+    return RunOutcome::Completed;
+  };
+  const std::vector<BatchFile> files = {
+      {"/x/a.bin", "/x/a.bin.age"}, {"/x/bad.bin", "/x/bad.bin.age"}, {"/x/c.bin", "/x/c.bin.age"}};
+  EXPECT_EQ(RunFiles(observer, state, files, run), RunOutcome::Failed);
+  EXPECT_EQ(ran, (std::vector<String>{"/x/a.bin", "/x/bad.bin", "/x/c.bin"}));
+  const String encrypting = "phase " + std::to_string(static_cast<int>(RunPhase::Encrypting));
+  const String ended = "phase " + std::to_string(static_cast<int>(RunPhase::CipherEnded));
+  EXPECT_EQ(
+      observer.events,
+      (std::vector<String>{
+          encrypting, "status Done", encrypting, "status ", encrypting, "status Done",
+          "error a.bin: done\nError: " + QuoteName("/x/bad.bin") + ": File not found.\nc.bin: done",
+          ended}));
+  ASSERT_FALSE(observer.shares.empty());
+  EXPECT_EQ(observer.shares.front(), 0);
+  EXPECT_EQ(observer.shares.back(), 1000);
+
+  // A stop asked for during a file ends the batch there, with no box.
+  RecordingObserver stopped;
+  ran.clear();
+  EXPECT_EQ(RunFiles(stopped, state, files,
+                     [&](RunObserver& each, const BatchFile& file) {
+                       ran.push_back(file.input);
+                       state.StopRequested = 1;
+                       each.Message(MessageType::Information, "done");
+                       return RunOutcome::Completed;
+                     }),
+            RunOutcome::Stopped);
+  EXPECT_EQ(ran, std::vector<String>{"/x/a.bin"});
+  EXPECT_EQ(stopped.events, (std::vector<String>{"status ", ended}));
+}
+
 }  // namespace
 }  // namespace kelvane::testing
