@@ -166,6 +166,16 @@ TEST_F(Win32Backend, EnterPressesTheFocusedOrDefaultButtonButNotFromAMultiLineBo
   box->SetFocus();
   PressKey(box->Handle().hwnd, VK_RETURN);
   EXPECT_EQ(defaultClicks, 1);
+
+  // A memo that takes typing keeps Enter as a new line, and Tab goes on to the next control.
+  memo->SetReadOnly(false);
+  memo->SetFocus();
+  PressKey(memo->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(defaultClicks, 1);
+  EXPECT_TRUE(memo->Focused());
+  PressKey(memo->Handle().hwnd, VK_TAB);
+  EXPECT_FALSE(memo->Focused());
+  EXPECT_EQ(memo->Lines(), (std::vector<String>{"", ""}));
 }
 
 TEST_F(Win32Backend, TheArrowsAndTheArrowKeysStepTheUpDown) {
