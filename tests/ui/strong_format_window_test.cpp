@@ -375,6 +375,31 @@ TEST_F(StrongFormatWindowTest, AProtectedSshKeysPassphraseIsAskedOnceARun) {
   EXPECT_FALSE(std::filesystem::exists(dir / "b.bin"));
 }
 
+// A recipients file from its Browse, mixing an age key, an SSH key and a comment, seals to both.
+TEST_F(StrongFormatWindowTest, ARecipientsFileFromItsBrowseSealsToEachKeyInIt) {
+  const std::string mine = GenerateIdentity(dir / "mine.key", nullptr);
+  WriteText(dir / "id_ed25519", kSshKey);
+  WriteText(dir / "team.txt", "# the team\n" + mine + "\n\n" + kSshPublicKey + "\n");
+  WriteBytes(dir / "plain.bin", PatternBytes(9000));
+  Fill(dir / "plain.bin", dir / "plain.age", "", "", "");
+  AnswerFileDialog(dir / "team.txt");
+  Click(StrongFormatForm->RecipientsFileBrowseButton);
+  EXPECT_EQ(StrongFormatForm->RecipientsFileEdit->Text(), dir / "team.txt");
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  for (const char* identity : {"mine.key", "id_ed25519"}) {
+    SCOPED_TRACE(identity);
+    std::filesystem::remove(dir / "plain.out");
+    Fill(dir / "plain.age", dir / "plain.out", "", "", "", dir / identity);
+    Click(StrongFormatForm->DecryptButton);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(ReadBytes(dir / "plain.out"), PatternBytes(9000));
+  }
+  for (const ShownMessage& shown : messages) {
+    EXPECT_EQ(shown.type, forms::TMsgDlgType::mtInformation) << shown.text;
+  }
+}
+
 // A failure in a batch is listed by its file, and the files after it are still done; one box
 // tells it all, an error box.
 TEST_F(StrongFormatWindowTest, AFailureInABatchIsListedAndTheOtherFilesAreDone) {
