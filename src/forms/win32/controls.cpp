@@ -146,18 +146,6 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
-    case WM_GETDLGCODE:
-      // Tab leaves a memo that takes typing for the next control, as on the other system; Enter
-      // stays in it.
-      if (native.kind == ControlKind::Memo && !static_cast<TMemo*>(control)->ReadOnly()) {
-        LRESULT code = ::DefSubclassProc(hwnd, message, wParam, lParam);
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
-          code &= ~DLGC_WANTMESSAGE;
-        }
-        return code & ~DLGC_WANTTAB;
-      }
-      break;
     case WM_DROPFILES: {
       auto drop = reinterpret_cast<HDROP>(wParam);
       auto* edit = static_cast<TEdit*>(control);
@@ -177,6 +165,18 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
           if (IsOnBar(child)) PlaceOnBar(child->Handle().hwnd);
         }
         return result;
+      }
+      break;
+    case WM_GETDLGCODE:
+      // Tab leaves a memo that takes typing for the next control, as on the other system; Enter
+      // stays in it.
+      if (native.kind == ControlKind::Memo && !static_cast<TMemo*>(control)->ReadOnly()) {
+        LRESULT code = ::DefSubclassProc(hwnd, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+          code &= ~DLGC_WANTMESSAGE;
+        }
+        return code & ~DLGC_WANTTAB;
       }
       break;
     default:
