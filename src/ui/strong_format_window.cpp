@@ -279,6 +279,8 @@ void TStrongFormatForm::ProposeOutput(const std::string& input, std::optional<bo
 void TStrongFormatForm::OpenFiles(const std::vector<std::string>& files, bool decrypt) {
   if (RunInProgress() || files.empty()) return;
   ShowInput(files, decrypt);
+  // Another file's passphrase is not these files' own.
+  EmptySecrets();
   SetDefaultButton(decrypt ? DecryptButton : EncryptButton);
   SetActiveControl(PassphraseEdit);
 }

@@ -74,8 +74,8 @@ class TStrongFormatForm : public forms::TForm {
   void CopyButtonClick(forms::TObject* sender);
 
   // Puts the files in the input box as a Browse that took them would, proposes the output,
-  // makes the encrypt or decrypt job the one Enter starts, and gives the passphrase box the
-  // focus; starts nothing.
+  // empties the password boxes, makes the encrypt or decrypt job the one Enter starts, and gives
+  // the passphrase box the focus; starts nothing.
   void OpenFiles(const std::vector<std::string>& files, bool decrypt);
 
   bool RunInProgress() const { return run_ != nullptr && run_->InProgress(); }

@@ -592,7 +592,9 @@ TEST_F(StrongFormatWindowTest, TheWindowAsksBeforeAnOutputIsReplaced) {
 // What a start with files or a drop gives: the files in the input, the output proposed, the
 // focus in the passphrase box, nothing run; and what typing in the input gives.
 TEST_F(StrongFormatWindowTest, OpenFilesFillsTheInputAndProposesTheOutput) {
+  StrongFormatForm->PassphraseEdit->SetText("for another file");
   StrongFormatForm->OpenFiles({dir / "report.pdf.age"}, true);
+  EXPECT_EQ(StrongFormatForm->PassphraseEdit->Text(), "");
   EXPECT_EQ(StrongFormatForm->InputEdit->Text(), dir / "report.pdf.age");
   EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), dir / "report.pdf");
   EXPECT_EQ(StrongFormatForm->ActiveControl(), StrongFormatForm->PassphraseEdit);
