@@ -311,9 +311,8 @@ void TStrongFormatForm::CopyButtonClick(forms::TObject*) {
 
 void TStrongFormatForm::NewKeyPairButtonClick(forms::TObject*) {
   if (RunInProgress()) return;
-  const std::vector<std::string> identities = kelvane::FilesInBox(IdentityEdit->Text());
-  KeyDialog->FileName = identities.empty() ? "" : identities.front();
-  KeyDialog->MultiSelect = false;
+  // A new name: the dialog starts at none of the identity files, which it would not replace.
+  KeyDialog->FileName = "";
   if (!KeyDialog->Execute()) return;
   const std::string path = KeyDialog->FileName;
   std::optional<std::string> passphrase =
