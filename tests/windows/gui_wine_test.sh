@@ -220,7 +220,6 @@ xdotool type --delay 20 "not kept"
 check "the Strong Format window closes" close_strong_format
 check "its armor ticked is kept in the registry" within 90 tick_armor_and_close
 check "no passphrase is" bash -c "! wine reg query '$settings' /s 2>/dev/null | grep -q 'not kept'"
-wine reg delete "$settings" /f >/dev/null 2>&1 || true
 
 # Exit ends the program.
 click 84 200
@@ -232,5 +231,7 @@ if wait_for 30 program_ended; then
 else
   check "Exit ends the program" false
 fi
+# The program keeps its settings as it ends: the prefix is left as the test found it.
+wine reg delete "$settings" /f >/dev/null 2>&1 || true
 
 report
