@@ -187,7 +187,8 @@ class TUpDown : public TWinControl {
   TEdit* associate_ = nullptr;
 };
 
-// A read-only text of many lines, wrapped at its width, with a vertical scroll bar.
+// A text of many lines, wrapped at its width, with a vertical scroll bar; read-only unless set
+// otherwise. Tab leaves it for the next control, Enter starts a new line.
 class TMemo : public TWinControl {
  public:
   TMemo(TWinControl* parent, const char* name);
@@ -195,6 +196,7 @@ class TMemo : public TWinControl {
   void SetLines(const std::vector<String>& lines);
   void SetColor(TColor color);
   bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
 };
 
 class TImage : public TControl {

@@ -36,8 +36,13 @@ class WindowRun::Bridge : public kelvane::RunObserver {
   }
   void Message(MessageType type, std::string_view text) override {
     const forms::String shown(text);
-    forms::TThread::Synchronize(run_->worker_.get(),
-                                [this, type, &shown] { run_->ShowBox(type, shown); });
+    forms::TThread::Synchronize(run_->worker_.get(), [run = run_, type, &shown] {
+      if (run->shown_.unshown && run->shown_.unshown(type)) return;
+      run->Boxed([type, &shown] {
+        forms::MessageDlg(shown, type == MessageType::Error ? forms::TMsgDlgType::mtError
+                                                            : forms::TMsgDlgType::mtInformation);
+      });
+    });
   }
 
  private:
@@ -108,16 +113,18 @@ bool WindowRun::HoldClose(bool& canClose, bool stop) {
   return true;
 }
 
-void WindowRun::ShowBox(MessageType type, const forms::String& text) {
-  if (shown_.unshown && shown_.unshown(type)) return;
+void WindowRun::Synchronize(const std::function<void()>& call) {
+  forms::TThread::Synchronize(worker_.get(), [this, &call] { Boxed(call); });
+}
+
+void WindowRun::Boxed(const std::function<void()>& call) {
   // The box holds the run until it is answered: no bar beside it, nor one that comes up behind it
   // when the delay runs out meanwhile.
   if (bar_ != nullptr) {
     barDelay_->SetEnabled(false);
     bar_->SetVisible(false);
   }
-  forms::MessageDlg(text, type == MessageType::Error ? forms::TMsgDlgType::mtError
-                                                     : forms::TMsgDlgType::mtInformation);
+  call();
   if (bar_ != nullptr && InProgress()) barDelay_->SetEnabled(true);
 }
 

@@ -44,6 +44,9 @@ class WindowRun {
   void Start(Work work, Ended ended);
   // For a run that tells through calls of its own: `call` runs on the window's thread, in order.
   void Queue(std::function<void()> call);
+  // For a run that asks through a box of its own: `call` runs on the window's thread, with no bar
+  // beside its box, while the run waits for it.
+  void Synchronize(const std::function<void()>& call);
   // Asks the run in progress, if any, to stop; it ends within a block.
   void Stop();
   // For the window's OnCloseQuery: during a run, keeps the window until the run has ended, asking
@@ -54,7 +57,8 @@ class WindowRun {
 
  private:
   class Bridge;
-  void ShowBox(kelvane::MessageType type, const forms::String& text);
+  // Shows the box `call` shows, on the window's thread.
+  void Boxed(const std::function<void()>& call);
   void Finish(std::exception_ptr error, const Ended& ended);
 
   forms::TForm* owner_;

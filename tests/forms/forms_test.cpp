@@ -7,6 +7,9 @@
 
 #include "forms/backend.h"
 #include "forms/combo_box.h"
+#include "forms/clipboard.h"
+#include "forms/dialogs.h"
+#include "forms/settings.h"
 #include "forms/threads.h"
 #include "ui/ui_fixture.h"
 
@@ -125,6 +128,83 @@ TEST(ComboBox, TheChoiceItsTextAndItsChanges) {
   EXPECT_EQ(box->Items(), std::vector<forms::String>{"digits"});
   EXPECT_EQ(box->ItemIndex(), -1);
   EXPECT_EQ(changes, 6);
+}
+
+// A save dialog takes a file that exists only once the question says yes; no shows the dialog
+// again. Without the prompt, and for a new name, nothing is asked.
+TEST_F(WindowsTest, TheSaveDialogAsksBeforeItTakesAFileThatExists) {
+  WriteBytes(dir / "there.txt", {1});
+  forms::TSaveDialog dialog(Form1, "SaveDialog");
+  dialog.Title = "Save It";
+  AnswerFileDialog(dir / "there.txt");
+  AnswerQuestion(false);
+  AnswerFileDialog(dir / "there.txt");
+  AnswerQuestion(true);
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, dir / "there.txt");
+  EXPECT_EQ(questions,
+            (std::vector<std::pair<String, String>>(
+                2, {"Save It", "there.txt already exists.\nDo you want to replace it?"})));
+  // Shown again, it starts at the name it was last given.
+  EXPECT_EQ(dialogStartFiles, (std::vector<String>{"", dir / "there.txt"}));
+
+  questions.clear();
+  AnswerFileDialog(dir / "new.txt");
+  ASSERT_TRUE(dialog.Execute());
+  dialog.OverwritePrompt = false;
+  AnswerFileDialog(dir / "there.txt");
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, dir / "there.txt");
+  AnswerFileDialog(std::nullopt);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, dir / "there.txt");
+  EXPECT_TRUE(questions.empty());
+}
+
+// An open dialog that takes several files gives them all; one that does not, the first only.
+TEST_F(WindowsTest, AnOpenDialogTakesSeveralFilesOnlyWhenItMaySelectSeveral) {
+  forms::TOpenDialog dialog(Form1, "OpenDialog");
+  for (const bool several : {true, false}) {
+    SCOPED_TRACE(several);
+    dialog.MultiSelect = several;
+    AnswerFilesDialog({dir / "a.txt", dir / "b.txt"});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, dir / "a.txt");
+    const std::vector<String> expected = several ? std::vector<String>{dir / "a.txt", dir / "b.txt"}
+                                                 : std::vector<String>{dir / "a.txt"};
+    EXPECT_EQ(dialog.Files, expected);
+  }
+}
+
+// Settings read back what was written, in the test's own place, and go on Clear.
+TEST_F(WindowsTest, SettingsAreReadBackUntilCleared) {
+  forms::TSettings settings("Kelvane forms test");
+  EXPECT_EQ(settings.ReadString("Some/Key"), std::nullopt);
+  settings.WriteString("Some/Key", "C:\\\xc3\xa9t\xc3\xa9 files\\key.txt");
+  settings.WriteString("Other", "");
+  EXPECT_EQ(forms::TSettings("Kelvane forms test").ReadString("Some/Key"),
+            std::optional<String>("C:\\\xc3\xa9t\xc3\xa9 files\\key.txt"));
+  EXPECT_EQ(settings.ReadString("Other"), std::optional<String>(""));
+  EXPECT_EQ(forms::TSettings("Another program").ReadString("Some/Key"), std::nullopt);
+  settings.Clear();
+  EXPECT_EQ(settings.ReadString("Some/Key"), std::nullopt);
+}
+
+TEST_F(WindowsTest, TheClipboardHoldsTheTextSetLast) {
+  forms::SetClipboardText("age1first");
+  forms::SetClipboardText("ssh-ed25519 AAAA \xe2\x82\xac");
+  EXPECT_EQ(forms::ClipboardText(), "ssh-ed25519 AAAA \xe2\x82\xac");
+}
+
+TEST_F(WindowsTest, AMemoTakesTypingOnlyWhenNotReadOnly) {
+  forms::TMemo memo(Form1, "Memo");
+  EXPECT_TRUE(memo.ReadOnly());
+  memo.SetReadOnly(false);
+  EXPECT_FALSE(memo.ReadOnly());
+  memo.SetLines({"one", "", "three"});
+  EXPECT_EQ(memo.Lines(), (std::vector<String>{"one", "", "three"}));
+  memo.SetReadOnly(true);
+  EXPECT_TRUE(memo.ReadOnly());
 }
 
 }  // namespace

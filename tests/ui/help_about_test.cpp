@@ -42,6 +42,14 @@ TEST_F(WindowsTest, TheHelpTextIsReadOnlyAndAgreesWithTheWindow) {
   EXPECT_NE(text.find("It is not strong encryption"), String::npos);
   EXPECT_NE(text.find("solid-state drives"), String::npos);
   EXPECT_EQ(text.find('@'), String::npos);
+  // The Tools menu's windows come after the sections on the main window, before the sign-off.
+  const auto at = [&text](const char* line) { return text.find(String(line) + "\n"); };
+  EXPECT_LT(at("page."), at("The Tools menu-"));
+  EXPECT_LT(at("The Tools menu-"), at("Strong Format... opens a window for the strong"));
+  EXPECT_LT(at("Strong Format... opens a window for the strong"),
+            at("Recover a Password... searches the password of"));
+  EXPECT_LT(at("Recover a Password... searches the password of"),
+            at("Comments, suggestions and questions are welcome:"));
 }
 
 TEST_F(WindowsTest, AboutsCloseBoxHidesItUntilItIsChosenAgain) {

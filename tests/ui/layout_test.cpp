@@ -1,6 +1,7 @@
 // The windows' layout tables, pinned: a moved label, a changed caption or a menu item renamed
 // shows here.
 
+#include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
 namespace kelvane::testing {
@@ -16,6 +17,7 @@ struct Row {
 
 std::string KindOf(forms::TComponent* widget) {
   if (dynamic_cast<forms::TButton*>(widget)) return "TButton";
+  if (dynamic_cast<forms::TCheckBox*>(widget)) return "TCheckBox";
   if (dynamic_cast<forms::TEdit*>(widget)) return "TEdit";
   if (dynamic_cast<forms::TImage*>(widget)) return "TImage";
   if (dynamic_cast<forms::TLabel*>(widget)) return "TLabel";
@@ -138,6 +140,73 @@ TEST_F(WindowsTest, TheHelpAndAboutWindowsLayoutTables) {
                           {"Label4", "TLabel", "of", {208, 88, 0, 0}, true},
                           {"Image1", "TImage", nullptr, {8, 64, 353, 145}, true},
                       });
+}
+
+// Each group of boxes under a heading that names the button reading them; a Browse beside each
+// file box; the Code Page box beside the legacy password alone.
+TEST_F(WindowsTest, TheStrongFormatWindowsLayoutTable) {
+  Form1->StrongFormat1->Click();
+  EXPECT_EQ(StrongFormatForm->ClientWidth(), 612);
+  EXPECT_EQ(StrongFormatForm->ClientHeight(), 595);
+  ExpectLayout(StrongFormatForm,
+               {
+                   {"InputLabel", "TLabel", "Input Files:", {16, 20, 0, 0}, true},
+                   {"InputEdit", "TEdit", "", {136, 16, 388, 24}, true},
+                   {"InputBrowseButton", "TButton", "Browse", {531, 16, 65, 25}, true},
+                   {"OutputLabel", "TLabel", "Output File:", {16, 52, 0, 0}, true},
+                   {"OutputEdit", "TEdit", "", {136, 48, 388, 24}, true},
+                   {"OutputBrowseButton", "TButton", "Browse", {531, 48, 65, 25}, true},
+                   {"MoveUsesLabel",
+                    "TLabel",
+                    "Move to Strong Format reads the legacy file with:",
+                    {16, 84, 0, 0},
+                    true},
+                   {"LegacyPasswordLabel", "TLabel", "Legacy Password:", {16, 108, 0, 0}, true},
+                   {"LegacyPasswordEdit", "TEdit", "", {136, 104, 145, 24}, true},
+                   {"CodePageLabel", "TLabel", "Code Page:", {296, 108, 0, 0}, true},
+                   {"CodePageEdit", "TEdit", "1252", {368, 104, 49, 24}, true},
+                   {"PassphraseUsesLabel",
+                    "TLabel",
+                    "Move and Encrypt seal with the passphrase; Decrypt opens with it:",
+                    {16, 140, 0, 0},
+                    true},
+                   {"PassphraseLabel", "TLabel", "Passphrase:", {16, 164, 0, 0}, true},
+                   {"PassphraseEdit", "TEdit", "", {136, 160, 257, 24}, true},
+                   {"VerifyPassphraseLabel", "TLabel", "Verify Passphrase:", {16, 196, 0, 0}, true},
+                   {"VerifyPassphraseEdit", "TEdit", "", {136, 192, 257, 24}, true},
+                   {"RecipientsUsesLabel",
+                    "TLabel",
+                    "Encrypt seals to public keys instead, when given:",
+                    {16, 228, 0, 0},
+                    true},
+                   {"RecipientsLabel", "TLabel", "Public Keys:", {16, 252, 0, 0}, true},
+                   {"RecipientsMemo", "TMemo", nullptr, {136, 248, 460, 65}, true},
+                   {"RecipientsFileLabel", "TLabel", "Recipients File:", {16, 324, 0, 0}, true},
+                   {"RecipientsFileEdit", "TEdit", "", {136, 320, 388, 24}, true},
+                   {"RecipientsFileBrowseButton", "TButton", "Browse", {531, 320, 65, 25}, true},
+                   {"IdentityUsesLabel",
+                    "TLabel",
+                    "Decrypt opens with identity files instead, when given:",
+                    {16, 356, 0, 0},
+                    true},
+                   {"IdentityLabel", "TLabel", "Identity Files:", {16, 384, 0, 0}, true},
+                   {"IdentityEdit", "TEdit", "", {136, 380, 388, 24}, true},
+                   {"IdentityBrowseButton", "TButton", "Browse", {531, 380, 65, 25}, true},
+                   {"PublicKeyLabel", "TLabel", "Public Key:", {16, 416, 0, 0}, true},
+                   {"PublicKeyMemo", "TMemo", nullptr, {136, 412, 460, 41}, true},
+                   {"NewKeyPairButton", "TButton", "&New Key Pair...", {136, 460, 113, 25}, true},
+                   {"CopyButton", "TButton", "&Copy", {256, 460, 65, 25}, true},
+                   {"BurnCheckBox", "TCheckBox", nullptr, {136, 496, 225, 21}, true},
+                   {"ArmorCheckBox", "TCheckBox", nullptr, {368, 496, 161, 21}, true},
+                   {"MoveButton", "TButton", "&Move to Strong Format", {16, 528, 169, 33}, true},
+                   {"EncryptButton", "TButton", "&Encrypt", {193, 528, 129, 33}, true},
+                   {"DecryptButton", "TButton", "&Decrypt", {330, 528, 129, 33}, true},
+                   {"StopButton", "TButton", "&Stop", {467, 528, 129, 33}, true},
+                   {"StatusBar", "TStatusBar", nullptr, {0, 576, 612, 19}, true},
+               });
+  EXPECT_FALSE(StrongFormatForm->StopButton->Enabled());
+  EXPECT_TRUE(StrongFormatForm->PublicKeyMemo->ReadOnly());
+  EXPECT_FALSE(StrongFormatForm->RecipientsMemo->ReadOnly());
 }
 
 }  // namespace

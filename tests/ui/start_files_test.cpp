@@ -83,6 +83,8 @@ TEST_F(StartFilesTest, TheStrongFormatWindowTakesAgeFilesToDecryptAndOthersToEnc
       {{"--strong", "a.enc"}, "a.enc", "a.enc.age"},  // to move, or to encrypt
   };
   for (const auto& test : cases) {
+    // Each a start of its own: files handed on for the same job would join those there.
+    StrongFormatForm->InputEdit->SetText("");
     Start(test.arguments);
     EXPECT_TRUE(StrongFormatForm->Showing()) << test.input;
     EXPECT_EQ(StrongFormatForm->InputEdit->Text(), dir / test.input);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "forms/settings.h"
 #include "forms/threads.h"
 #include "text/utf8.h"
 #include "ui/startup.h"
@@ -33,6 +34,14 @@ std::string ConsoleCommand(const std::string& program, const std::string& argume
 #endif
 }
 
+String SettingsPlaceFor(const TempDir& dir) {
+#ifdef _WIN32
+  return "Software\\Kelvane test " + dir.Path().filename().string();
+#else
+  return dir / "settings";
+#endif
+}
+
 bool WaitFor(const std::function<bool()>& done, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
@@ -53,17 +62,41 @@ WindowsTest::WindowsTest() {
         if (whileBoxShows) whileBoxShows(messages.back());
       });
   forms::SetBeepHook([this] { ++beeps; });
-  forms::SetFileDialogHook([this](const forms::TOpenDialog& dialog) -> std::optional<String> {
-    dialogTitles.push_back(dialog.Title);
-    dialogStartFiles.push_back(dialog.FileName);
-    if (fileAnswers.empty()) {
-      ADD_FAILURE() << "a file dialog nobody answers: " << dialog.Title;
-      return std::nullopt;
+  forms::SetFileDialogHook(
+      [this](const forms::TOpenDialog& dialog) -> std::optional<std::vector<String>> {
+        dialogTitles.push_back(dialog.Title);
+        dialogStartFiles.push_back(dialog.FileName);
+        if (fileAnswers.empty()) {
+          ADD_FAILURE() << "a file dialog nobody answers: " << dialog.Title;
+          return std::nullopt;
+        }
+        std::optional<std::vector<String>> answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+      });
+  forms::SetQuestionHook([this](const String& caption, const String& text) {
+    questions.emplace_back(caption, text);
+    if (questionAnswers.empty()) {
+      ADD_FAILURE() << "a question nobody answers: " << text;
+      return false;
     }
-    std::optional<String> answer = fileAnswers.front();
-    fileAnswers.pop_front();
-    return answer;
+    const bool yes = questionAnswers.front();
+    questionAnswers.pop_front();
+    return yes;
   });
+  forms::SetSecretHook(
+      [this](const String& caption, const String& prompt) -> std::optional<String> {
+        secretPrompts.emplace_back(caption, prompt);
+        if (secretAnswers.empty()) {
+          ADD_FAILURE() << "a secret box nobody answers: " << prompt;
+          return std::nullopt;
+        }
+        std::optional<String> answer = secretAnswers.front();
+        secretAnswers.pop_front();
+        return answer;
+      });
+  // The windows' settings stay apart from the user's, and go with the test.
+  forms::SetSettingsPlace(SettingsPlaceFor(dir));
   CreateForms(*forms::Application());
   Form1->Show();
   forms::Application()->ProcessMessages();
@@ -71,9 +104,15 @@ WindowsTest::WindowsTest() {
 
 WindowsTest::~WindowsTest() {
   DestroyForms();
+  forms::TSettings(kSettingsApplication).Clear();
+  forms::SetSettingsPlace("");
   forms::SetMessageHook(nullptr);
   forms::SetBeepHook(nullptr);
   forms::SetFileDialogHook(nullptr);
+  forms::SetQuestionHook(nullptr);
+  forms::SetSecretHook(nullptr);
+  EXPECT_TRUE(questionAnswers.empty()) << "questions answered that no box asked";
+  EXPECT_TRUE(secretAnswers.empty()) << "secrets given that no box asked for";
 }
 
 void WindowsTest::Click(forms::TButton* button) {

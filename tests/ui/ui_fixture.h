@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/dialogs.h"
@@ -49,6 +50,12 @@ Rect Bounds(const forms::TControl* control);
 std::string ConsoleCommand(const std::string& program, const std::string& arguments,
                            const std::string& input);
 
+// The application name the windows keep their settings under.
+inline constexpr const char* kSettingsApplication = "Kelvane";
+// Where a test's windows keep their settings: in its folder on Linux, a key of its own under
+// HKEY_CURRENT_USER on Windows.
+String SettingsPlaceFor(const TempDir& dir);
+
 // Turns the message loop until `done` holds; false if it still does not after `milliseconds`.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000);
 
@@ -67,7 +74,17 @@ class WindowsTest : public ::testing::Test {
   // is read-only.
   void Type(forms::TEdit* box, const String& text);
   // Queues the answer of the next file dialog: a path, or nothing to cancel.
-  void AnswerFileDialog(std::optional<String> answer) { fileAnswers.push_back(std::move(answer)); }
+  void AnswerFileDialog(std::optional<String> answer) {
+    if (answer) return AnswerFilesDialog({*answer});
+    fileAnswers.push_back(std::nullopt);
+  }
+  // Queues the answer of the next file dialog that takes several files: their paths.
+  void AnswerFilesDialog(std::vector<String> answer) { fileAnswers.push_back(std::move(answer)); }
+  // Queues the answer of the next question box: yes or no.
+  void AnswerQuestion(bool yes) { questionAnswers.push_back(yes); }
+  // Queues the answer of the next box that asks for a secret: the text typed, or nothing to
+  // cancel.
+  void AnswerSecret(std::optional<String> answer) { secretAnswers.push_back(std::move(answer)); }
   // Picks a view, browses for both files (in the test's folder) and types the password twice.
   void ChooseFilesAndPassword(forms::TButton* viewButton, const std::string& input,
                               const std::string& output, const String& password);
@@ -81,7 +98,12 @@ class WindowsTest : public ::testing::Test {
   std::vector<ShownMessage> messages;
   // Runs while each box is up, before it is answered.
   std::function<void(const ShownMessage&)> whileBoxShows;
-  std::deque<std::optional<String>> fileAnswers;
+  std::deque<std::optional<std::vector<String>>> fileAnswers;
+  // The questions and the secret boxes shown: caption and text (the prompt).
+  std::vector<std::pair<String, String>> questions;
+  std::vector<std::pair<String, String>> secretPrompts;
+  std::deque<bool> questionAnswers;
+  std::deque<std::optional<String>> secretAnswers;
   std::vector<String> dialogTitles;
   std::vector<String> dialogStartFiles;
   int beeps = 0;

@@ -3,7 +3,7 @@
 # keyboard: started under another name by a launcher that gives it yet another first word, its
 # default error box is captioned with its file's name; an encrypt whose output has the console's
 # bytes; a long encrypt whose progress bar moves and that Stop ends with no output; the About
-# window painted as it first opens; and Exit.
+# window painted as it first opens; the Strong Format window's settings in the registry; and Exit.
 # Needs DISPLAY (scripts/test runs it under xvfb-run) and launch_as.exe (built with the Windows
 # tests) beside kelvane.exe. KELVANE_SCREEN names the display's framebuffer file (Xvfb -fbdir),
 # what the screen shows; without it the About window is looked at as X holds it (xwd -id).
@@ -189,6 +189,38 @@ timeout 10 xdotool windowfocus --sync "$(window_named About)" key --clearmodifie
   2>/dev/null || true
 check "the About window closes" within 10 no_window About
 
+# The Strong Format window, from the Tools menu: its armor ticked stays ticked in the registry, in
+# the user's settings of the program, once the window has closed; never a passphrase.
+settings='HKCU\Software\Kelvane'
+wine reg delete "$settings" /f >/dev/null 2>&1 || true
+# Alt+T opens the Tools menu, S its Strong Format item; pressed again if Wine missed them.
+open_strong_format() { xdotool key --clearmodifiers alt+t s; within 3 has_window "Strong Format"; }
+close_strong_format() {
+  timeout 10 xdotool windowfocus --sync "$(window_named "Strong Format")" key --clearmodifiers \
+    alt+F4 2>/dev/null || true
+  within 10 no_window "Strong Format"
+}
+armor_kept() {
+  wine reg query "$settings" /v StrongFormat/Armor 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *1$'
+}
+# With the keyboard, once the window has the focus: Alt+R ticks Armor, and the window closed
+# keeps it. A key Wine let go by before the window took it leaves Armor as it was: once more then.
+focused_on_strong_format() {
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$(window_named "Strong Format")" ]]
+}
+tick_armor_and_close() {
+  within 30 open_strong_format && within 10 focused_on_strong_format || return 1
+  xdotool key --clearmodifiers alt+r
+  close_strong_format && within 5 armor_kept
+}
+check "the Strong Format window shows" within 30 open_strong_format
+check "it takes the focus" within 10 focused_on_strong_format
+xdotool key --clearmodifiers Tab Tab Tab Tab Tab Tab  # to the passphrase box
+xdotool type --delay 20 "not kept"
+check "the Strong Format window closes" close_strong_format
+check "its armor ticked is kept in the registry" within 90 tick_armor_and_close
+check "no passphrase is" bash -c "! wine reg query '$settings' /s 2>/dev/null | grep -q 'not kept'"
+
 # Exit ends the program.
 click 84 200
 if wait_for 30 program_ended; then
@@ -199,5 +231,7 @@ if wait_for 30 program_ended; then
 else
   check "Exit ends the program" false
 fi
+# The program keeps its settings as it ends: the prefix is left as the test found it.
+wine reg delete "$settings" /f >/dev/null 2>&1 || true
 
 report

@@ -371,6 +371,7 @@ TMemo::TMemo(TWinControl* parent, const char* name) : TWinControl(parent, name) 
   memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo->setTabChangesFocus(true);
   Attach(std::make_unique<Native>(memo));
 }
 
@@ -394,6 +395,13 @@ void TMemo::SetColor(TColor color) {
 }
 
 bool TMemo::ReadOnly() const { return WidgetOf<QPlainTextEdit>(*this)->isReadOnly(); }
+
+void TMemo::SetReadOnly(bool readOnly) {
+  auto* memo = WidgetOf<QPlainTextEdit>(*this);
+  memo->setReadOnly(readOnly);
+  memo->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                         : Qt::TextEditorInteraction);
+}
 
 TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name) {
   auto* image = new QLabel(ParentWidget(parent));

@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -57,13 +60,15 @@ void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption)
   box.exec();
 }
 
-std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
+std::optional<std::vector<String>> ShowOpenDialog(const TOpenDialog& dialog) {
   QFileDialog shown(dialog.Owner() != nullptr ? WindowOf(*dialog.Owner()) : nullptr,
                     ToQString(dialog.Title));
   shown.setObjectName(ToQString(dialog.Name()));
   // A name that does not exist yet may be chosen, so a new output file can be named.
-  shown.setFileMode(QFileDialog::AnyFile);
-  shown.setAcceptMode(QFileDialog::AcceptOpen);
+  shown.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+  shown.setAcceptMode(dialog.ForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The shared code asks before a file is replaced, as on every system.
+  shown.setOption(QFileDialog::DontConfirmOverwrite);
   if (!dialog.Filter.empty()) shown.setNameFilter(ToQString(dialog.Filter) + " (*)");
   if (dialog.FileName.empty()) {
     shown.setDirectory(QDir::currentPath());
@@ -71,7 +76,28 @@ std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
     shown.selectFile(ToQString(dialog.FileName));
   }
   if (shown.exec() != QDialog::Accepted || shown.selectedFiles().isEmpty()) return std::nullopt;
-  return FromQString(shown.selectedFiles().first());
+  std::vector<String> files;
+  for (const QString& file : shown.selectedFiles()) files.push_back(FromQString(file));
+  return files;
+}
+
+bool ShowQuestion(const String& text, const String& caption) {
+  QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text),
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<String> ShowSecretBox(const String& caption, const String& prompt) {
+  QInputDialog box(QApplication::activeWindow());
+  box.setWindowTitle(ToQString(caption));
+  box.setLabelText(ToQString(prompt));
+  box.setTextEchoMode(QLineEdit::Password);
+  box.setInputMode(QInputDialog::TextInput);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return FromQString(box.textValue());
 }
 
 }  // namespace forms::backend

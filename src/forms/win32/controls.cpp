@@ -167,6 +167,18 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return result;
       }
       break;
+    case WM_GETDLGCODE:
+      // Tab leaves a memo that takes typing for the next control, as on the other system; Enter
+      // stays in it.
+      if (native.kind == ControlKind::Memo && !static_cast<TMemo*>(control)->ReadOnly()) {
+        LRESULT code = ::DefSubclassProc(hwnd, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+          code &= ~DLGC_WANTMESSAGE;
+        }
+        return code & ~DLGC_WANTTAB;
+      }
+      break;
     default:
       break;
   }
@@ -575,6 +587,10 @@ void TMemo::SetColor(TColor color) { SetBackground(Handle(), color); }
 
 bool TMemo::ReadOnly() const {
   return (::GetWindowLongW(Handle().hwnd, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+void TMemo::SetReadOnly(bool readOnly) {
+  ::SendMessageW(Handle().hwnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
 }
 
 TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name) {

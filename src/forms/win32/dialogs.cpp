@@ -20,15 +20,24 @@ void Beep() { ::MessageBeep(0); }
 namespace {
 
 struct Box {
+  Box(std::wstring shown, TMsgDlgType kind) : text(std::move(shown)), type(kind) {}
   std::wstring text;
   TMsgDlgType type;
   // The program's windows disabled while the box shows, as a modal dialog's owner is.
   std::vector<HWND> disabled;
+  // The buttons along the foot by command, the default one first; a box that asks for a secret
+  // has its masked edit box under the text and no icon.
+  std::vector<std::pair<int, const wchar_t*>> buttons = {{IDOK, L"OK"}};
+  LPCWSTR icon = nullptr;
+  bool asksSecret = false;
+  std::wstring secret;
 };
 
 constexpr int kMargin = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kSecretEdit = 100;
+constexpr int kSecretWidth = 260;
 
 BOOL CALLBACK DisableForm(HWND hwnd, LPARAM boxPointer) {
   auto* box = reinterpret_cast<Box*>(boxPointer);
@@ -53,7 +62,15 @@ RECT ScreenOf(HWND owner) {
 void LayOut(HWND dialog, const Box& box) {
   HFONT font = win32::FontFor(TFont{});
   const RECT screen = ScreenOf(::GetWindow(dialog, GW_OWNER));
-  const int iconSize = ::GetSystemMetrics(SM_CXICON);
+  const int iconSize = box.asksSecret ? 0 : ::GetSystemMetrics(SM_CXICON);
+  const auto made = [&](const wchar_t* type, const wchar_t* text, DWORD style, int left, int top,
+                        int width, int height, int id, DWORD extended = 0) {
+    HWND child = ::CreateWindowExW(
+        extended, type, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height, dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), win32::Instance(), nullptr);
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return child;
+  };
 
   // The text wrapped at word boundaries to at most half the screen's width; a word longer than
   // that is broken, as a multi-line box breaks it.
@@ -65,33 +82,43 @@ void LayOut(HWND dialog, const Box& box) {
   ::DrawTextW(dc, box.text.empty() ? L" " : box.text.c_str(), -1, &text, DT_CALCRECT | kTextFormat);
   ::SelectObject(dc, old);
   ::ReleaseDC(dialog, dc);
-  const int textWidth = std::min<int>(widest, text.right) + 1;
+  const int textWidth =
+      std::max(std::min<int>(widest, text.right) + 1, box.asksSecret ? kSecretWidth : 0);
   const int textHeight = text.bottom;
 
-  const int textLeft = kMargin + iconSize + kMargin;
+  const int textLeft = box.asksSecret ? kMargin : kMargin + iconSize + kMargin;
   const int textTop = kMargin + std::max(0, (iconSize - textHeight) / 2);
-  const int contentBottom = std::max(kMargin + iconSize, textTop + textHeight);
-  const int clientWidth = std::max(textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin);
+  int contentBottom = std::max(kMargin + iconSize, textTop + textHeight);
+  const int buttons = static_cast<int>(box.buttons.size());
+  const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kMargin / 2;
+  const int clientWidth = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
+
+  if (!box.asksSecret) {
+    HWND icon = made(WC_STATICW, nullptr, SS_ICON, kMargin, kMargin, iconSize, iconSize, -1);
+    LPCWSTR shown = box.icon != nullptr                      ? box.icon
+                    : box.type == TMsgDlgType::mtInformation ? IDI_INFORMATION
+                                                             : IDI_ERROR;
+    ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, shown)), 0);
+  }
+  made(WC_STATICW, box.text.c_str(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, textLeft, textTop,
+       textWidth, textHeight, -1);
+  HWND focus = nullptr;
+  if (box.asksSecret) {
+    focus =
+        made(WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, kMargin,
+             contentBottom + kMargin / 2, textWidth, kButtonHeight, kSecretEdit, WS_EX_CLIENTEDGE);
+    contentBottom += kMargin / 2 + kButtonHeight;
+  }
   const int buttonTop = contentBottom + kMargin;
   const int clientHeight = buttonTop + kButtonHeight + kMargin;
-
-  HWND icon =
-      ::CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin,
-                        iconSize, iconSize, dialog, nullptr, win32::Instance(), nullptr);
-  const bool information = box.type == TMsgDlgType::mtInformation;
-  ::SendMessageW(
-      icon, STM_SETICON,
-      reinterpret_cast<WPARAM>(::LoadIconW(nullptr, information ? IDI_INFORMATION : IDI_ERROR)), 0);
-  HWND label = ::CreateWindowExW(0, WC_STATICW, box.text.c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
-                                 textLeft, textTop, textWidth, textHeight, dialog, nullptr,
-                                 win32::Instance(), nullptr);
-  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  HWND ok = ::CreateWindowExW(
-      0, WC_BUTTONW, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-      (clientWidth - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight, dialog,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), win32::Instance(), nullptr);
-  ::SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  int left = (clientWidth - buttonsWidth) / 2;
+  for (const auto& [id, caption] : box.buttons) {
+    const DWORD kind = id == box.buttons.front().first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    HWND button = made(WC_BUTTONW, caption, WS_TABSTOP | kind, left, buttonTop, kButtonWidth,
+                       kButtonHeight, id);
+    if (focus == nullptr) focus = button;
+    left += kButtonWidth + kMargin / 2;
+  }
 
   RECT outer{0, 0, clientWidth, clientHeight};
   ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
@@ -101,7 +128,7 @@ void LayOut(HWND dialog, const Box& box) {
   ::SetWindowPos(dialog, nullptr, screen.left + (screen.right - screen.left - width) / 2,
                  screen.top + (screen.bottom - screen.top - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  ::SetFocus(ok);
+  ::SetFocus(focus);
 }
 
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -111,9 +138,17 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       LayOut(dialog, *reinterpret_cast<const Box*>(lParam));
       return FALSE;  // the focus is set
     case WM_COMMAND:
-      // OK, Enter and Escape (IDCANCEL), and the close box (IDCANCEL too).
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+      // OK, Yes, No, Enter and Escape (IDCANCEL), and the close box (IDCANCEL too).
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDYES ||
+          LOWORD(wParam) == IDNO) {
         auto* box = reinterpret_cast<Box*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        if (box->asksSecret && LOWORD(wParam) == IDOK) {
+          HWND edit = ::GetDlgItem(dialog, kSecretEdit);
+          box->secret.assign(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+          box->secret.resize(
+              ::GetWindowTextW(edit, box->secret.data(), static_cast<int>(box->secret.size())));
+          ::SetWindowTextW(edit, L"");
+        }
         // Before the box goes, so that the window under it is activated again.
         for (HWND hwnd : box->disabled) ::EnableWindow(hwnd, TRUE);
         box->disabled.clear();
@@ -147,8 +182,11 @@ std::vector<WORD> BoxTemplate(const std::wstring& caption) {
 
 }  // namespace
 
-void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption) {
-  Box box{Wide(text), type, {}};
+namespace {
+
+// The box over the program's windows, which it disables till it goes; the command that closed
+// it, or -1 when it could not be made.
+INT_PTR RunBox(Box& box, const String& caption) {
   HWND owner = win32::ActiveOwner();
   const std::wstring title = Wide(caption);
   ::EnumThreadWindows(::GetCurrentThreadId(), DisableForm, reinterpret_cast<LPARAM>(&box));
@@ -157,14 +195,45 @@ void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption)
       win32::Instance(), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), owner, BoxProc,
       reinterpret_cast<LPARAM>(&box));
   for (HWND hwnd : box.disabled) ::EnableWindow(hwnd, TRUE);
+  return result;
+}
+
+}  // namespace
+
+void ShowMessageBox(const String& text, TMsgDlgType type, const String& caption) {
+  Box box(Wide(text), type);
+  const INT_PTR result = RunBox(box, caption);
   // Should the box not be made, the message still reaches the person.
   if (result == -1) {
-    ::MessageBoxW(owner, box.text.c_str(), title.c_str(),
+    ::MessageBoxW(win32::ActiveOwner(), box.text.c_str(), Wide(caption).c_str(),
                   MB_OK | (type == TMsgDlgType::mtInformation ? MB_ICONINFORMATION : MB_ICONERROR));
   }
 }
 
-std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
+bool ShowQuestion(const String& text, const String& caption) {
+  Box box(Wide(text), TMsgDlgType::mtInformation);
+  // "No" first, as the default: a slip of Enter keeps the file.
+  box.buttons = {{IDNO, L"No"}, {IDYES, L"Yes"}};
+  box.icon = IDI_QUESTION;
+  INT_PTR result = RunBox(box, caption);
+  if (result == -1) {
+    result = ::MessageBoxW(win32::ActiveOwner(), box.text.c_str(), Wide(caption).c_str(),
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  }
+  return result == IDYES;
+}
+
+std::optional<String> ShowSecretBox(const String& caption, const String& prompt) {
+  Box box(Wide(prompt), TMsgDlgType::mtInformation);
+  box.buttons = {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+  box.asksSecret = true;
+  if (RunBox(box, caption) != IDOK) return std::nullopt;
+  String secret = Narrow(box.secret);
+  std::fill(box.secret.begin(), box.secret.end(), L'\0');
+  return secret;
+}
+
+std::optional<std::vector<String>> ShowOpenDialog(const TOpenDialog& dialog) {
   // The filter is a description only: every file is listed under it. A dialog without one shows
   // no filter box at all.
   std::wstring filter;
@@ -208,8 +277,25 @@ std::optional<String> ShowOpenDialog(const TOpenDialog& dialog) {
   // A file that does not exist yet may be named, so that a new output file can be chosen. The
   // current directory is the shared code's to move, as the dialog's options say.
   open.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&open)) return std::nullopt;
-  return Narrow(file.c_str());
+  if (dialog.MultiSelect) open.Flags |= OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  // The shared code asks before a file is replaced, as on every system.
+  if (!(dialog.ForSaving() ? ::GetSaveFileNameW(&open) : ::GetOpenFileNameW(&open))) {
+    return std::nullopt;
+  }
+  // Several files come as the folder, then each name, each ended by a NUL, and a NUL at the end.
+  const std::wstring first(file.c_str());
+  std::size_t at = first.size() + 1;
+  if (!dialog.MultiSelect || at >= file.size() || file[at] == L'\0') {
+    return std::vector<String>{Narrow(first)};
+  }
+  std::vector<String> files;
+  const std::wstring separator = first.empty() || first.back() == L'\\' ? L"" : L"\\";
+  while (at < file.size() && file[at] != L'\0') {
+    const std::wstring name(file.c_str() + at);
+    files.push_back(Narrow(first + separator + name));
+    at += name.size() + 1;
+  }
+  return files;
 }
 
 }  // namespace forms::backend

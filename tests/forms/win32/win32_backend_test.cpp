@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@
 #include "forms/backend.h"
 #include "forms/combo_box.h"
 #include "forms/dialogs.h"
+#include "forms/settings.h"
+#include "ui/strong_format_window.h"
 #include "ui_fixture.h"
 
 namespace forms {
@@ -190,6 +193,16 @@ TEST_F(Win32Backend, EnterPressesTheFocusedOrDefaultButtonButNotFromAMultiLineBo
   box->SetFocus();
   PressKey(box->Handle().hwnd, VK_RETURN);
   EXPECT_EQ(defaultClicks, 1);
+
+  // A memo that takes typing keeps Enter as a new line, and Tab goes on to the next control.
+  memo->SetReadOnly(false);
+  memo->SetFocus();
+  PressKey(memo->Handle().hwnd, VK_RETURN);
+  EXPECT_EQ(defaultClicks, 1);
+  EXPECT_TRUE(memo->Focused());
+  PressKey(memo->Handle().hwnd, VK_TAB);
+  EXPECT_FALSE(memo->Focused());
+  EXPECT_EQ(memo->Lines(), (std::vector<String>{"", ""}));
 }
 
 TEST_F(Win32Backend, TheArrowsAndTheArrowKeysStepTheUpDown) {
@@ -363,6 +376,32 @@ TEST_F(ProgramWindows, TabTakesEachWindowsControlsInTheirOrder) {
   EXPECT_EQ(TopOf(*Form2), Form2->Button1);
   EXPECT_EQ(TabChain(*Form2), (Names{"Button1", "Memo1"}));
   EXPECT_EQ(TabChain(*Form3), Names{});
+
+  // The Strong Format window's boxes from top to bottom, each Browse after its box; Stop is
+  // disabled until a run.
+  Form1->StrongFormat1->Click();
+  EXPECT_EQ(TopOf(*StrongFormatForm), StrongFormatForm->InputEdit);
+  EXPECT_EQ(TabChain(*StrongFormatForm), (Names{"InputEdit",
+                                                "InputBrowseButton",
+                                                "OutputEdit",
+                                                "OutputBrowseButton",
+                                                "LegacyPasswordEdit",
+                                                "CodePageEdit",
+                                                "PassphraseEdit",
+                                                "VerifyPassphraseEdit",
+                                                "RecipientsMemo",
+                                                "RecipientsFileEdit",
+                                                "RecipientsFileBrowseButton",
+                                                "IdentityEdit",
+                                                "IdentityBrowseButton",
+                                                "PublicKeyMemo",
+                                                "CopyButton",
+                                                "NewKeyPairButton",
+                                                "BurnCheckBox",
+                                                "ArmorCheckBox",
+                                                "MoveButton",
+                                                "EncryptButton",
+                                                "DecryptButton"}));
 }
 
 TEST_F(Win32Backend, TheCloseBoxAsksFirst) {
@@ -425,6 +464,95 @@ TEST_F(Win32Backend, TheMessageBoxIsModalAnsweredByEscapeAndKeepsThreadsAnswered
   EXPECT_LE(boxBounds.right - boxBounds.left, screen / 2 + 120);
   // Centred on the screen.
   EXPECT_NEAR((boxBounds.left + boxBounds.right) / 2, screen / 2, 2);
+}
+
+// The question box: "No", the default, and "Yes"; Escape answers no. The secret box: its edit box
+// shows no character typed, and OK gives what was typed.
+TEST_F(Win32Backend, TheQuestionDefaultsToNoAndTheSecretBoxIsMasked) {
+  ShowForm();
+  struct Seen {
+    std::vector<std::wstring> buttons;
+    std::wstring defaultButton;
+    bool masked = false;
+  };
+  const auto answer = [](Seen& seen, const std::function<void(HWND box)>& then) {
+    auto* timer = new TTimer(nullptr, "Answer");
+    timer->SetInterval(50);
+    timer->OnTimer = [&seen, then, timer](TObject*) {
+      HWND box = ::GetActiveWindow();
+      if (box == nullptr ||
+          (::GetDlgItem(box, IDOK) == nullptr && ::GetDlgItem(box, IDNO) == nullptr)) {
+        return;
+      }
+      timer->SetEnabled(false);
+      for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t type[32] = {};
+        ::GetClassNameW(child, type, 32);
+        const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+        if (std::wstring(type) == L"Edit") seen.masked = (style & ES_PASSWORD) != 0;
+        if (std::wstring(type) != L"Button") continue;
+        wchar_t text[32] = {};
+        ::GetWindowTextW(child, text, 32);
+        seen.buttons.push_back(text);
+        if ((style & 0xF) == BS_DEFPUSHBUTTON) seen.defaultButton = text;
+      }
+      then(box);
+    };
+    timer->SetEnabled(true);
+    return std::unique_ptr<TTimer>(timer);
+  };
+  Seen question;
+  auto first = answer(question, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_FALSE(backend::ShowQuestion("Replace it?", "Save"));
+  EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"No", L"Yes"}));
+  EXPECT_EQ(question.defaultButton, L"No");
+  Seen yes;
+  auto second = answer(yes, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDYES, 0); });
+  EXPECT_TRUE(backend::ShowQuestion("Replace it?", "Save"));
+
+  Seen secret;
+  auto third = answer(secret, [](HWND box) {
+    HWND edit = ::GetWindow(box, GW_CHILD);
+    while (edit != nullptr && (::GetWindowLongW(edit, GWL_STYLE) & ES_PASSWORD) == 0) {
+      edit = ::GetWindow(edit, GW_HWNDNEXT);
+    }
+    ::SetWindowTextW(edit, L"key w\u00f6rds");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(backend::ShowSecretBox("Strong Format", "The passphrase:"),
+            std::optional<String>("key w\xc3\xb6rds"));
+  EXPECT_TRUE(secret.masked);
+  EXPECT_EQ(secret.buttons, (std::vector<std::wstring>{L"OK", L"Cancel"}));
+  Seen cancelled;
+  auto fourth = answer(cancelled, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(backend::ShowSecretBox("Strong Format", "The passphrase:"), std::nullopt);
+}
+
+// Settings live under HKEY_CURRENT_USER\Software\<application>, or under the place a test gives;
+// Clear leaves no key of them behind.
+TEST_F(Win32Backend, SettingsAreRegistryValuesAndClearLeavesNoKey) {
+  const auto opens = [](const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+      return false;
+    ::RegCloseKey(opened);
+    return true;
+  };
+  const String before = SettingsPlace();
+  SetSettingsPlace("Software\\Kelvane backend test");
+  TSettings settings("Program");
+  settings.WriteString("Armor", "1");
+  wchar_t value[8] = {};
+  DWORD bytes = sizeof value;
+  EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Kelvane backend test\\Program", L"Armor",
+                           RRF_RT_REG_SZ, nullptr, value, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(value), L"1");
+  settings.Clear();
+  EXPECT_FALSE(opens(L"Software\\Kelvane backend test\\Program"));
+  EXPECT_FALSE(opens(L"Software\\Kelvane backend test"));
+  SetSettingsPlace(before);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(WindowsTest, FilesDroppedAnywhereOnAWindowOpenAsAStartWithThemWould) {
   // passphrase box decrypts it to the name proposed.
   Form1->About2->Click();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(forms::WindowOf(*Form3)));
-  EXPECT_TRUE(DropFiles(Form3, Form3->Controls().front(), {dir / "b.age", dir / "plain.txt"}));
+  EXPECT_TRUE(DropFiles(Form3, Form3->Controls().front(), {dir / "b.age"}));
   ASSERT_TRUE(StrongFormatForm->Showing());
   EXPECT_EQ(StrongFormatForm->InputEdit->Text(), dir / "b.age");
   EXPECT_EQ(StrongFormatForm->OutputEdit->Text(), dir / "b");
