@@ -535,10 +535,15 @@ void TStrongFormatForm::LoadSettings() {
   IdentityEdit->SetText(settings_.ReadString(kIdentityFilesSetting).value_or(""));
 }
 
+// Only what differs from what is kept, an unset value counting as its default: a start that
+// changes nothing leaves nothing in the settings place, which the uninstall leaves as it was.
 void TStrongFormatForm::SaveSettings() {
-  settings_.WriteString(kArmorSetting, ArmorCheckBox->Checked() ? "1" : "0");
-  settings_.WriteString(kRecipientsFileSetting, RecipientsFileEdit->Text());
-  settings_.WriteString(kIdentityFilesSetting, IdentityEdit->Text());
+  const auto keep = [this](const char* key, const std::string& value, const char* unset) {
+    if (settings_.ReadString(key).value_or(unset) != value) settings_.WriteString(key, value);
+  };
+  keep(kArmorSetting, ArmorCheckBox->Checked() ? "1" : "0", "0");
+  keep(kRecipientsFileSetting, RecipientsFileEdit->Text(), "");
+  keep(kIdentityFilesSetting, IdentityEdit->Text(), "");
 }
 
 // Every error box of the window has the one caption, "Error".

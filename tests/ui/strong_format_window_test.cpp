@@ -521,6 +521,14 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
 // Armor, the recipients file and the identity files come back at the next start; no passphrase
 // does, and closing the window empties the passphrase boxes.
 TEST_F(StrongFormatWindowTest, SettingsSurviveARestartAndNoPassphraseIsKept) {
+  // A start that changes nothing keeps nothing.
+  DestroyForms();
+  CreateForms(*forms::Application());
+  Form1->StrongFormat1->Click();
+  for (const char* key :
+       {"StrongFormat/Armor", "StrongFormat/RecipientsFile", "StrongFormat/IdentityFiles"}) {
+    EXPECT_FALSE(forms::TSettings(kSettingsApplication).ReadString(key).has_value()) << key;
+  }
   ASSERT_FALSE(StrongFormatForm->ArmorCheckBox->Checked());
   StrongFormatForm->ArmorCheckBox->Click();
   StrongFormatForm->RecipientsFileEdit->SetText(dir / "team.txt");
