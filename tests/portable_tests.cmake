@@ -28,7 +28,8 @@ set(KELVANE_PORTABLE_cipher_tests
 set(KELVANE_PORTABLE_recover_tests
   recover/password_search_test.cpp
   recover/mask_syntax_test.cpp
-  recover/random_data_hint_test.cpp)
+  recover/random_data_hint_test.cpp
+  recover/file_structure_test.cpp)
 set(KELVANE_PORTABLE_burn_tests
   burn/burner_test.cpp)
 set(KELVANE_PORTABLE_fault_tests

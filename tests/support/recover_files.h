@@ -28,16 +28,22 @@ inline std::vector<std::uint8_t> SamplePng() {
   return png;
 }
 
+// A GIF89a of one pixel: two colours, a graphic control extension, the image, the trailer.
 inline std::vector<std::uint8_t> SampleGif() {
-  std::vector<std::uint8_t> gif = Bytes(std::string_view("GIF89a\x10\0\x10\0\0\0\0,\0\0\0\0", 17));
+  std::vector<std::uint8_t> gif =
+      Bytes(std::string_view("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF!\xF9\x04\x01\0\0\0\0"
+                             ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;",
+                             43));
   for (int i = 0; i < 48; ++i) gif.push_back(static_cast<std::uint8_t>(i * 11));
   return gif;
 }
 
 // GIF87a, with a global colour table of two entries before the image descriptor.
 inline std::vector<std::uint8_t> SampleGif87a() {
-  std::vector<std::uint8_t> gif = Bytes(
-      std::string_view("GIF87a\x10\0\x10\0\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0\x10\0\x10\0\0", 29));
+  std::vector<std::uint8_t> gif =
+      Bytes(std::string_view("GIF87a\x10\0\x10\0\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0\x10\0\x10\0\0"
+                             "\x02\x08\x84\x8F\xA9\xCB\xED\x0F\x63\x2B\0;",
+                             41));
   for (int i = 0; i < 48; ++i) gif.push_back(static_cast<std::uint8_t>(i * 13));
   return gif;
 }
