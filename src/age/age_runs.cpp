@@ -363,6 +363,12 @@ std::optional<bool> IsAgeFile(const std::string& path) {
   }
 }
 
+void RefuseExistingKeyFile(const std::string& path) {
+  if (SameFile(path, path)) {
+    throw AgeError("the file exists; a new identity replaces no file", path);
+  }
+}
+
 std::string GenerateIdentity(const std::string& path, std::string* identityText,
                              std::string_view passphrase, int workFactor) {
   const age::Key32 identity = age::NewIdentity();
@@ -387,7 +393,7 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText,
     const auto exists = [&] {
       return AgeError("the file exists; a new identity replaces no file", path);
     };
-    if (SameFile(path, path)) throw exists();
+    RefuseExistingKeyFile(path);
     JunkBlockType junk{};
     std::optional<PendingFile> file =
         PendingFile::Create(folder, path, PendingFile::Named(WipeOnDiscard(junk)));

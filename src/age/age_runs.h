@@ -155,6 +155,8 @@ std::optional<bool> IsAgeFile(const std::string& path);
 std::string GenerateIdentity(const std::string& path, std::string* identityText,
                              std::string_view passphrase = {},
                              int workFactor = age::DefaultWorkFactor);
+// Throws as GenerateIdentity does when `path` exists: for a refusal before a passphrase is asked.
+void RefuseExistingKeyFile(const std::string& path);
 
 // The recipients of the identity file `path`, as `keygen -y` prints them ("age1..." or
 // "ssh-... AAAA..." lines), `ask` called as a decrypt calls it. Throws as a decrypt would.

@@ -185,6 +185,11 @@ int Keygen(const Invocation& invocation) {
   std::string passphrase;
   const WipeOnExit wipePassphrase(passphrase);
   if (invocation.keyPassphrase) {
+    // A file that would be refused is refused before its passphrase is typed twice for nothing.
+    if (!path.empty()) {
+      const int status = OnKeyFile(path, [&] { RefuseExistingKeyFile(path); });
+      if (status != ExitCompleted) return status;
+    }
     if (const auto refused = AskNewKeyPassphrase(invocation.passwordStdin, passphrase)) {
       return *refused;
     }

@@ -806,6 +806,16 @@ std::string NewIdentity(const std::string& path) {
   return r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
 }
 
+// A file keygen would not replace is refused before its passphrase is asked: standard input,
+// empty here, is never read.
+TEST_F(CliTest, KeygenRefusesAnExistingFileBeforeItsPassphrase) {
+  WriteBytes("taken.key", Bytes{'k'});
+  const CliResult r = RunCli({"keygen", "--passphrase", "--password-stdin", "-o", "taken.key"}, "");
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.err, "kelvane-cli: taken.key: the file exists; a new identity replaces no file.\n");
+  EXPECT_EQ(ReadBytes("taken.key"), Bytes{'k'});
+}
+
 // Whether a decrypt is of age or of the legacy format is told by its input alone: an output of
 // the other kind is simply replaced.
 TEST_F(CliTest, DecryptTellsAgeFromLegacyByItsInputAlone) {
