@@ -7,11 +7,10 @@
 #include "platform/io_error.h"
 #include "platform/quoted_name.h"
 #include "text/default_error_text.h"
+#include "ui/window_start.h"
 
 namespace kelvane {
 namespace {
-
-constexpr std::string_view kAgeExtension = ".age";
 
 // A file's name alone, as a line of a batch's result names it.
 std::string NameOf(const std::string& path) {
@@ -92,11 +91,7 @@ std::string FilesBoxText(const std::vector<std::string>& files) {
 
 std::string ProposedOutput(const std::string& input, bool decrypt) {
   if (input.empty()) return {};
-  if (!decrypt) return input + std::string(kAgeExtension);
-  const bool aged =
-      input.size() > kAgeExtension.size() &&
-      input.compare(input.size() - kAgeExtension.size(), kAgeExtension.size(), kAgeExtension) == 0;
-  return aged ? input.substr(0, input.size() - kAgeExtension.size()) : std::string();
+  return ProposedOutput(decrypt ? StartTarget::StrongDecrypt : StartTarget::StrongEncrypt, input);
 }
 
 std::string FileErrorText(const std::exception& error, const std::string& input) {

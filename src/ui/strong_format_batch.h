@@ -16,8 +16,8 @@ namespace kelvane {
 // between, as a Browse that took several writes them.
 std::vector<std::string> FilesInBox(const std::string& text);
 std::string FilesBoxText(const std::vector<std::string>& files);
-// The output proposed for `input`: NAME.age, or on a decrypt NAME without its ".age" (nothing when
-// it has none).
+// The output proposed for `input`: NAME.age, or on a decrypt NAME without its ".age" in any case
+// (nothing when it has none), as a start with the file proposes it.
 std::string ProposedOutput(const std::string& input, bool decrypt);
 // An error that ended a run, as the window tells it: it names the file it concerns, the input
 // unless the error names another (an identity file).

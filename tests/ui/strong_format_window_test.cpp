@@ -651,6 +651,8 @@ TEST(StrongFormatFiles, TheFileBoxHoldsOneFileOrSeveralInQuotes) {
       {"/x/a.txt.age", true, "/x/a.txt"},
       {"/x/a.txt", true, ""},
       {".age", true, ""},
+      {"C:\\x\\B.AGE", true, "C:\\x\\B"},
+      {"/x/.age", true, ""},
       {"", false, ""},
   };
   for (const auto& [input, decrypt, output] : proposals) {
