@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <tuple>
 
@@ -302,17 +303,22 @@ void TStrongFormatForm::OpenFiles(const std::vector<std::string>& files, bool de
 
 void TStrongFormatForm::ShowPublicKeys(const std::vector<std::string>& identityFiles) {
   PublicKeyMemo->SetLines({});
-  std::vector<forms::String> lines;
-  for (const std::string& file : identityFiles) {
-    try {
-      const std::vector<std::string> keys = kelvane::PublicKeysOfIdentityFile(
-          file, [this](const std::string& path) { return KeyPassphrase(path); });
-      lines.insert(lines.end(), keys.begin(), keys.end());
-    } catch (const std::exception& error) {
-      return ShowError(kelvane::FileErrorText(error, file));
-    }
-  }
-  PublicKeyMemo->SetLines(lines);
+  if (identityFiles.empty()) return;
+  auto lines = std::make_shared<std::vector<forms::String>>();
+  StartKeyWork(
+      [this, identityFiles, lines](std::string& file) {
+        for (const std::string& identityFile : identityFiles) {
+          file = identityFile;
+          const std::vector<std::string> keys =
+              kelvane::PublicKeysOfIdentityFile(file, [this](const std::string& path) {
+                std::optional<std::string> answer;
+                run_->Synchronize([&] { answer = KeyPassphrase(path); });
+                return answer;
+              });
+          lines->insert(lines->end(), keys.begin(), keys.end());
+        }
+      },
+      [this, lines] { PublicKeyMemo->SetLines(*lines); });
 }
 
 void TStrongFormatForm::CopyButtonClick(forms::TObject*) {
@@ -330,6 +336,12 @@ void TStrongFormatForm::NewKeyPairButtonClick(forms::TObject*) {
   KeyDialog->FileName = "";
   if (!KeyDialog->Execute()) return;
   const std::string path = KeyDialog->FileName;
+  try {
+    // Refused before its passphrase is typed twice for nothing.
+    kelvane::RefuseExistingKeyFile(path);
+  } catch (const std::exception& error) {
+    return ShowError(kelvane::FileErrorText(error, path));
+  }
   std::optional<std::string> passphrase =
       forms::AskSecret(kCaption, "A passphrase to protect the new key, or none:");
   if (!passphrase) return;
@@ -340,15 +352,44 @@ void TStrongFormatForm::NewKeyPairButtonClick(forms::TObject*) {
     const kelvane::WipeOnExit wipeAgain(*again);
     if (*again != *passphrase) return ShowError(kelvane::text::PassphrasesDiffer);
   }
-  try {
-    const std::string recipient = kelvane::GenerateIdentity(path, nullptr, *passphrase);
-    PublicKeyMemo->SetLines({recipient});
-    IdentityEdit->SetText(path);
-    StatusBar->SetSimpleText("The new key pair is in " + kelvane::QuoteName(path));
-    SaveSettings();
-  } catch (const std::exception& error) {
-    ShowError(kelvane::FileErrorText(error, path));
+  auto secret = std::make_shared<std::string>(std::move(*passphrase));
+  auto recipient = std::make_shared<std::string>();
+  StartKeyWork(
+      [path, secret, recipient](std::string& file) {
+        file = path;
+        const kelvane::WipeOnExit wipe(*secret);
+        *recipient = kelvane::GenerateIdentity(path, nullptr, *secret);
+      },
+      [this, path, recipient] {
+        PublicKeyMemo->SetLines({*recipient});
+        IdentityEdit->SetText(path);
+        StatusBar->SetSimpleText("The new key pair is in " + kelvane::QuoteName(path));
+        SaveSettings();
+      });
+}
+
+void TStrongFormatForm::StartKeyWork(std::function<void(std::string& file)> work,
+                                     std::function<void()> done) {
+  LockInput(true);
+  for (TButton* button : {MoveButton, EncryptButton, DecryptButton, NewKeyPairButton}) {
+    button->SetEnabled(false);
   }
+  auto error = std::make_shared<std::string>();
+  run_->Start(
+      [work = std::move(work), error](RunObserver&) {
+        std::string file;
+        try {
+          work(file);
+        } catch (const std::exception& failure) {
+          *error = kelvane::FileErrorText(failure, file);
+        }
+      },
+      [this, error, done = std::move(done)] {
+        LockInput(false);
+        ShowPhase(RunPhase::CipherEnded);
+        if (!error->empty()) return ShowError(*error);
+        done();
+      });
 }
 
 std::vector<BatchFile> TStrongFormatForm::JobFiles(bool decrypt) const {

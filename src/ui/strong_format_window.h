@@ -96,6 +96,10 @@ class TStrongFormatForm : public forms::TForm {
   // Whether the job may go on: asked once, when it would replace outputs or burn the input.
   bool Confirmed(const std::vector<kelvane::BatchFile>& files, bool burn);
   void StartFiles(std::vector<kelvane::BatchFile> files, kelvane::FileRun run);
+  // Work on key files that may take scrypt's second (a protected key), on a run of its own so
+  // that the window goes on answering: `work` names in `file` the one it works on, and `done`
+  // follows it on the window's thread, or its error is shown naming that file.
+  void StartKeyWork(std::function<void(std::string& file)> work, std::function<void()> done);
   // The passphrase of a protected identity file, asked in a box on the window's thread; nothing
   // when cancelled. Asked once a run.
   std::optional<std::string> KeyPassphrase(const std::string& identityFile);

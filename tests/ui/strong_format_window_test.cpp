@@ -318,6 +318,7 @@ TEST_F(StrongFormatWindowTest, EncryptsFilesToPastedKeysAndDecryptsThemWithTheId
     Click(StrongFormatForm->InputBrowseButton);
     AnswerFilesDialog({identity});
     Click(StrongFormatForm->IdentityBrowseButton);
+    ASSERT_TRUE(RunEnds());
     EXPECT_EQ(StrongFormatForm->PublicKeyMemo->Lines(), std::vector<String>{shown});
     EXPECT_TRUE(StrongFormatForm->PublicKeyMemo->ReadOnly());
     WriteBytes(dir / "photo.bin", {1, 2, 3});
@@ -463,6 +464,7 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
   AnswerFileDialog(dir / "me.key");
   AnswerSecret("");
   Click(StrongFormatForm->NewKeyPairButton);
+  ASSERT_TRUE(RunEnds());
   EXPECT_EQ(messages, std::vector<ShownMessage>{});
   const std::vector<String> shown = StrongFormatForm->PublicKeyMemo->Lines();
   ASSERT_EQ(shown.size(), 1u);
@@ -472,11 +474,12 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
   Click(StrongFormatForm->CopyButton);
   EXPECT_EQ(forms::ClipboardText(), shown[0]);
 
-  // A name that exists is not replaced: it may be the only key to files kept elsewhere.
+  // A name that exists is not replaced: it may be the only key to files kept elsewhere. It is
+  // refused before any passphrase is asked.
   const std::vector<std::uint8_t> before = ReadBytes(dir / "me.key");
   AnswerFileDialog(dir / "me.key");
-  AnswerSecret("");
   Click(StrongFormatForm->NewKeyPairButton);
+  ASSERT_TRUE(RunEnds());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].caption, "Error");
   EXPECT_EQ(ReadBytes(dir / "me.key"), before);
@@ -495,10 +498,14 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
   AnswerSecret("key words");
   AnswerSecret("key words");
   Click(StrongFormatForm->NewKeyPairButton);
+  // Its scrypt runs aside: the window answers meanwhile, and takes no second job.
+  EXPECT_FALSE(StrongFormatForm->NewKeyPairButton->Enabled());
+  ASSERT_TRUE(RunEnds());
+  EXPECT_TRUE(StrongFormatForm->NewKeyPairButton->Enabled());
   const std::vector<String> guarded = StrongFormatForm->PublicKeyMemo->Lines();
   ASSERT_EQ(guarded.size(), 1u);
   EXPECT_NE(guarded, shown);
-  EXPECT_EQ(secretPrompts.size(), 6u);
+  EXPECT_EQ(secretPrompts.size(), 5u);
 
   WriteBytes(dir / "plain.bin", PatternBytes(3000));
   Fill(dir / "plain.bin", dir / "sealed.age", "", "", "");

@@ -24,6 +24,7 @@ TEST_F(StrongFormatFilesTest, NewKeyPairsAreTheOwnersAloneProtectedOrNot) {
     AnswerSecret(passphrase);
     if (*passphrase != '\0') AnswerSecret(passphrase);
     Click(StrongFormatForm->NewKeyPairButton);
+    ASSERT_TRUE(WaitFor([] { return !StrongFormatForm->RunInProgress(); }));
     ASSERT_EQ(messages, std::vector<ShownMessage>{});
     EXPECT_EQ(std::filesystem::status(key).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
