@@ -70,6 +70,10 @@ class StrongFormatWindowTest : public WindowsTest {
   bool RunEnds() {
     return WaitFor([] { return !StrongFormatForm->RunInProgress(); });
   }
+  // The one box a run asks, for the passphrase of the protected key file `key`.
+  static std::vector<std::pair<String, String>> KeyPrompt(const String& key) {
+    return {{"Strong Format", "The passphrase of the key " + QuoteName(key) + ":"}};
+  }
   // Fills the boxes a job reads; the others are emptied.
   void Fill(const String& input, const String& output, const String& legacy,
             const String& passphrase, const String& again, const String& identity = "") {
@@ -354,10 +358,7 @@ TEST_F(StrongFormatWindowTest, AProtectedSshKeysPassphraseIsAskedOnceARun) {
   AnswerSecret("key words");
   Click(StrongFormatForm->DecryptButton);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(
-      secretPrompts,
-      (std::vector<std::pair<String, String>>{
-          {"Strong Format", "The passphrase of the key " + QuoteName(dir / "id_guarded") + ":"}}));
+  EXPECT_EQ(secretPrompts, KeyPrompt(dir / "id_guarded"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].type, forms::TMsgDlgType::mtInformation) << messages[0].text;
   EXPECT_EQ(ReadBytes(dir / "a.bin"), PatternBytes(4000));
@@ -518,10 +519,7 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
   AnswerSecret("key words");
   Click(StrongFormatForm->DecryptButton);
   ASSERT_TRUE(RunEnds());
-  EXPECT_EQ(
-      secretPrompts,
-      (std::vector<std::pair<String, String>>{
-          {"Strong Format", "The passphrase of the key " + QuoteName(dir / "guarded.key") + ":"}}));
+  EXPECT_EQ(secretPrompts, KeyPrompt(dir / "guarded.key"));
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), PatternBytes(3000));
 }
 
