@@ -19,8 +19,6 @@ class TSettings {
   // Every setting of the application goes, and the place that held them.
   void Clear();
 
-  const String& Application() const { return application_; }
-
  private:
   String application_;
 };

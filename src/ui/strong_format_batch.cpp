@@ -1,23 +1,17 @@
 #include "ui/strong_format_batch.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "age/age_error.h"
 #include "platform/io_error.h"
+#include "platform/path_style.h"
 #include "platform/quoted_name.h"
 #include "text/default_error_text.h"
+#include "text/path_name.h"
 #include "ui/window_start.h"
 
 namespace kelvane {
 namespace {
-
-// A file's name alone, as a line of a batch's result names it.
-std::string NameOf(const std::string& path) {
-  const std::u8string name =
-      std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
-  return std::string(name.begin(), name.end());
-}
 
 // One file's run within a batch: its texts and phases reach the batch's observer, its share of
 // the bar moves the batch's, and its boxes are kept for the one the batch shows at its end.
@@ -112,7 +106,8 @@ RunOutcome RunFiles(RunObserver& observer, const RunState& state,
   bool failed = false;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const BatchFile& file = files[i];
-    FileObserver each(observer, i, files.size(), several ? NameOf(file.input) + ": " : "");
+    FileObserver each(observer, i, files.size(),
+                      several ? BaseName(file.input, SystemPathStyle()) + ": " : "");
     RunOutcome outcome = RunOutcome::Stopped;
     if (i == 0 || state.StopRequested == 0) {
       try {

@@ -371,9 +371,7 @@ void TStrongFormatForm::NewKeyPairButtonClick(forms::TObject*) {
 void TStrongFormatForm::StartKeyWork(std::function<void(std::string& file)> work,
                                      std::function<void()> done) {
   LockInput(true);
-  for (TButton* button : {MoveButton, EncryptButton, DecryptButton, NewKeyPairButton}) {
-    button->SetEnabled(false);
-  }
+  EnableJobs(false);
   auto error = std::make_shared<std::string>();
   run_->Start(
       [work = std::move(work), error](RunObserver&) {
@@ -394,7 +392,10 @@ void TStrongFormatForm::StartKeyWork(std::function<void(std::string& file)> work
 
 std::vector<BatchFile> TStrongFormatForm::JobFiles(bool decrypt) const {
   const std::vector<std::string> inputs = kelvane::FilesInBox(InputEdit->Text());
-  if (inputs.size() <= 1) return {{InputEdit->Text(), OutputEdit->Text()}};
+  // One path as the box reads it: quoted, as "Copy as path" gives it, or not.
+  if (inputs.size() <= 1) {
+    return {{inputs.empty() ? InputEdit->Text() : inputs.front(), OutputEdit->Text()}};
+  }
   std::vector<BatchFile> files;
   for (const std::string& input : inputs) {
     files.push_back({input, kelvane::ProposedOutput(input, decrypt)});
@@ -421,7 +422,9 @@ std::optional<std::vector<std::string>> TStrongFormatForm::RecipientsInBox() {
 bool TStrongFormatForm::Confirmed(const std::vector<BatchFile>& files, bool burn) {
   std::vector<std::string> replaced;
   for (const BatchFile& file : files) {
-    if (Exists(file.output) && file.output != file.input) replaced.push_back(file.output);
+    if (Exists(file.output) && !kelvane::SameFile(file.input, file.output)) {
+      replaced.push_back(file.output);
+    }
   }
   std::string question;
   if (replaced.size() == 1) {
@@ -545,10 +548,14 @@ void TStrongFormatForm::StartFiles(std::vector<BatchFile> files, kelvane::FileRu
 
 void TStrongFormatForm::ShowPhase(RunPhase phase) {
   const bool running = phase != RunPhase::CipherEnded && phase != RunPhase::BurnEnded;
-  for (TButton* button : {MoveButton, EncryptButton, DecryptButton, NewKeyPairButton}) {
-    button->SetEnabled(!running);
-  }
+  EnableJobs(!running);
   StopButton->SetEnabled(running);
+}
+
+void TStrongFormatForm::EnableJobs(bool enabled) {
+  for (TButton* button : {MoveButton, EncryptButton, DecryptButton, NewKeyPairButton}) {
+    button->SetEnabled(enabled);
+  }
 }
 
 // The boxes keep their look but take no typing while a run reads them.

@@ -104,6 +104,8 @@ class TStrongFormatForm : public forms::TForm {
   // when cancelled. Asked once a run.
   std::optional<std::string> KeyPassphrase(const std::string& identityFile);
   void ShowPhase(kelvane::RunPhase phase);
+  // The buttons that start a job.
+  void EnableJobs(bool enabled);
   void LockInput(bool locked);
   void EmptySecrets();
   void LoadSettings();

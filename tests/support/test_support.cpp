@@ -34,6 +34,10 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void WriteText(const std::string& path, std::string_view text) {
+  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt) {
   std::mt19937 engine(static_cast<std::uint32_t>(size) * 2654435761u + salt);
   std::vector<std::uint8_t> bytes(size);

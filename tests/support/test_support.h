@@ -152,6 +152,7 @@ std::filesystem::path Utf8Path(const std::string& utf8);
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::string& path, std::string_view text);
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t salt = 0);
 int OpenDescriptorCount();
 // The names in `folder`, sorted.

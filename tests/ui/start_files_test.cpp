@@ -15,10 +15,6 @@ namespace {
 const std::string kAgeStart = "age-encryption.org/v1\n-> scrypt c2FsdA 18\nbm90aGluZw\n";
 const std::string kArmorStart = "-----BEGIN AGE ENCRYPTED FILE-----\nYWdlLWVuY3J5cHRpb24\n";
 
-void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 class StartFilesTest : public WindowsTest {
  protected:
   StartFilesTest() {

@@ -57,10 +57,6 @@ constexpr const char* kGuardedSshKey =
 constexpr const char* kGuardedSshPublicKey =
     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIETZ5DELkGqSNmSk8bWB9Q6QMtQC/xhBa1OCs2OKM94N me@example";
 
-void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 class StrongFormatWindowTest : public WindowsTest {
  protected:
   StrongFormatWindowTest() {
@@ -521,6 +517,18 @@ TEST_F(StrongFormatWindowTest, NewKeyPairShowsItsPublicKeyAndCopyPutsItOnTheClip
   ASSERT_TRUE(RunEnds());
   EXPECT_EQ(secretPrompts, KeyPrompt(dir / "guarded.key"));
   EXPECT_EQ(ReadBytes(dir / "opened.bin"), PatternBytes(3000));
+}
+
+// One path in the input box, quoted as Explorer's "Copy as path" gives it, is the file it names.
+TEST_F(StrongFormatWindowTest, AQuotedPathInTheInputBoxIsTheFileItNames) {
+  WriteBytes(dir / "a b.bin", PatternBytes(100));
+  Fill("\"" + dir / "a b.bin" + "\"", dir / "a b.bin.age", "", "a long passphrase",
+       "a long passphrase");
+  Click(StrongFormatForm->EncryptButton);
+  ASSERT_TRUE(RunEnds());
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{forms::TMsgDlgType::mtInformation, "Information",
+                                                  kelvane::text::Encrypted}}));
+  EXPECT_EQ(IsAgeFile(dir / "a b.bin.age"), std::optional<bool>(true));
 }
 
 // Armor, the recipients file and the identity files come back at the next start; no passphrase
