@@ -363,10 +363,16 @@ std::optional<bool> IsAgeFile(const std::string& path) {
   }
 }
 
+namespace {
+
+AgeError ExistingKeyFile(const std::string& path) {
+  return AgeError("the file exists; a new identity replaces no file", path);
+}
+
+}  // namespace
+
 void RefuseExistingKeyFile(const std::string& path) {
-  if (SameFile(path, path)) {
-    throw AgeError("the file exists; a new identity replaces no file", path);
-  }
+  if (SameFile(path, path)) throw ExistingKeyFile(path);
 }
 
 std::string GenerateIdentity(const std::string& path, std::string* identityText,
@@ -390,9 +396,6 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText,
     const Folder folder = Folder::Open(target.folder, path);
     // An existing file, as age-keygen does, is kept: it may be the only copy of another key. So is
     // one made meanwhile: the publishing never replaces.
-    const auto exists = [&] {
-      return AgeError("the file exists; a new identity replaces no file", path);
-    };
     RefuseExistingKeyFile(path);
     JunkBlockType junk{};
     std::optional<PendingFile> file =
@@ -400,7 +403,7 @@ std::string GenerateIdentity(const std::string& path, std::string* identityText,
     file->KeepOwnerOnly();
     file->WipeWhenDiscarded(WipeOnDiscard(junk));
     file->Contents().Write(text.data(), text.size());
-    if (!file->PublishNew(target.name)) throw exists();
+    if (!file->PublishNew(target.name)) throw ExistingKeyFile(path);
   }
   return age::EncodeRecipient(age::RecipientOf(identity));
 }

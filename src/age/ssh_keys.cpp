@@ -24,6 +24,10 @@ constexpr std::string_view kPkcs8Begin = "-----BEGIN PRIVATE KEY-----";
 constexpr std::string_view kPkcs8End = "-----END PRIVATE KEY-----";
 constexpr std::string_view kMagic{"openssh-key-v1\0", 15};
 
+AgeError MalformedKey(const std::string& path) {
+  return AgeError("the SSH private key is malformed", path);
+}
+
 using View = std::span<const std::uint8_t>;
 
 std::string_view Text(View bytes) {
@@ -245,11 +249,9 @@ bool ReadPrivateKeys(View block, SshIdentity& identity) {
   WireReader reader(block);
   const auto check1 = reader.U32();
   const auto check2 = reader.U32();
-  if (!check1 || !check2) throw AgeError("the SSH private key is malformed", identity.path);
+  if (!check1 || !check2) throw MalformedKey(identity.path);
   if (*check1 != *check2) return false;
-  const auto malformed = [&] {
-    return AgeError("the SSH private key is malformed", identity.path);
-  };
+  const auto malformed = [&] { return MalformedKey(identity.path); };
   const auto type = reader.String();
   if (!type) throw malformed();
   if (Text(*type) == kEd25519) {
@@ -378,7 +380,7 @@ bool IsSshPublicKeyFile(std::string_view text) {
 SshIdentity ReadSshIdentity(std::string_view text, const std::string& path) {
   SshIdentity identity;
   identity.path = path;
-  const auto malformed = [&] { return AgeError("the SSH private key is malformed", path); };
+  const auto malformed = [&] { return MalformedKey(path); };
   bool headers = false;
   if (text.find(kOpenSshBegin) != std::string_view::npos) {
     auto decoded = Dearmored(text, kOpenSshBegin, kOpenSshEnd, headers);
@@ -425,9 +427,7 @@ SshIdentity ReadSshIdentity(std::string_view text, const std::string& path) {
 
 bool OpenSshIdentity(SshIdentity& identity, std::string_view passphrase) {
   const auto file = ParseOpenSshFile(identity.sealedFile);
-  const auto malformed = [&] {
-    return AgeError("the SSH private key is malformed", identity.path);
-  };
+  const auto malformed = [&] { return MalformedKey(identity.path); };
   if (!file) throw malformed();
   const CipherInfo& cipher =
       *std::find_if(kCiphers.begin(), kCiphers.end(),

@@ -142,8 +142,6 @@ TEST(Scrypt, GivesTheRfcVector) {
                          "2e22a3886ff109279d9830dac727afb94a83ee6d8360cbdfa2cc0640"));
 }
 
-// What libgcrypt logs (as its Windows entropy gatherer does at the first draw) never reaches
-// standard error: it goes to the sink the program set, or nowhere.
 // OpenBSD's own vectors.
 TEST(BcryptPbkdf, GivesThePublishedVectors) {
   using namespace std::string_literals;
@@ -193,6 +191,8 @@ TEST(BcryptPbkdf, GivesThePublishedVectors) {
   }
 }
 
+// What libgcrypt logs (as its Windows entropy gatherer does at the first draw) never reaches
+// standard error: it goes to the sink the program set, or nowhere.
 TEST(LibraryLog, GoesToTheSinkOrNowhereButNeverToStandardError) {
   static std::vector<std::string> seen;
   seen.clear();
